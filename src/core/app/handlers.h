@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+
+// The events the window system delivers to the core. Positions are twips; slot is the memo slot
+// whose window received the event.
+namespace kamiba {
+
+// The editor window's load: the whole start-up. False when the program ended during it.
+bool StartUp(Program& p, const std::string& commandLine);
+
+// A click on a menu item of the editor's menu bar, or a command chosen in the pop-up menu.
+void OnMenuCommand(Program& p, MenuItem item);
+
+// Mouse on a memo's text area (x, y relative to the text area); buttons is the sum of MouseButton values held.
+void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x, int y);
+void OnLabelMouseMove(Program& p, int slot, int buttons, int shift, int x, int y);
+void OnLabelMouseUp(Program& p, int slot, MouseButton button, int shift, int x, int y);
+void OnLabelDoubleClick(Program& p, int slot);
+
+// Mouse on a memo window's own surface, the band around the text area (x, y in window coordinates).
+void OnBandMouseDown(Program& p, int slot, MouseButton button, int shift, int x, int y);
+void OnBandMouseMove(Program& p, int slot, int buttons, int shift, int x, int y);
+void OnBandMouseUp(Program& p, int slot, MouseButton button, int shift, int x, int y);
+
+// A memo window's paint request: the core draws its border and lock mark with the painter.
+void OnMemoPaint(Program& p, int slot, MemoPainter& painter);
+
+// Files dropped onto a memo window (only delivered while it accepts drops).
+void OnFilesDropped(Program& p, int slot, const std::vector<std::string>& paths);
+
+// A tick of the periodic timer.
+void OnTick(Program& p);
+
+// Editor window events.
+void OnEditorActivated(Program& p);
+void OnEditorDeactivated(Program& p);
+void OnEditorResized(Program& p);
+// The editor window was closed; systemShutdown when the session is ending.
+void OnEditorClosed(Program& p, bool systemShutdown);
+
+}  // namespace kamiba

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+
+namespace kamiba {
+
+// Number of slots in use.
+int CountMemos(const Program& p);
+
+// The lowest free slot; when every slot is in use, one new slot at the end (LastMemoIndex grows).
+int FindFreeMemoSlot(Program& p);
+
+// Whether slot is within 0 to LastMemoIndex and in use.
+bool SlotInUse(const Program& p, int slot);
+
+// Creates the slot's window when it has none.
+MemoWindow& EnsureMemoWindow(Program& p, int slot);
+
+// Sets a memo's outer geometry and lays its text area and picture out 45 twips inside each edge.
+void SetMemoGeometry(Memo& m, const TwipRect& rect);
+
+// Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
+void SyncMemoWindow(Program& p, int slot);
+
+// Rewrites the settings file from the memo set; shows the write-failure message when it fails.
+bool SaveAllMemos(Program& p);
+
+// Reads the settings file and creates and shows one memo window per record.
+void LoadAllMemos(Program& p);
+
+// Sets the availability of the editor commands and of the pop-up menu by the number of memos.
+void UpdateMemoMenus(Program& p);
+
+// Every double-quote character replaced by an apostrophe.
+std::string ReplaceDoubleQuotes(std::string text);
+
+// Shows a message box with the information icon and the program title text as its title.
+void ShowInformation(Program& p, const std::string& text);
+
+}  // namespace kamiba

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/menu_model.h"
+#include "common/colour.h"
+#include "platform/platform.h"
+#include "store/memo.h"
+#include "store/settings_file.h"
+
+namespace kamiba {
+
+// One memo slot: the memo's fields and, while the slot is in use, the window that shows them.
+struct Memo : MemoFields {
+    std::unique_ptr<MemoWindow> window;
+};
+
+// What the editor carries besides its text: the font and colours of its edit box and, in its
+// picture control's tag, the picture path of the memo being edited.
+struct EditorState {
+    MemoFont font;
+    Rgb backColor = MakeRgb(255, 255, 128);
+    Rgb foreColor = 0;
+    std::string picturePath;
+};
+
+// Shared variables of moving and resizing; one set, since only one memo is dragged at a time.
+struct DragVariables {
+    int PressX = 0;
+    int PressY = 0;
+    int ResizeZoneX = 0;
+    int ResizeZoneY = 0;
+    int ResizeRightEdge = 0;
+    int ResizeBottomEdge = 0;
+    int FrameLeft = 0;
+    int FrameTop = 0;
+    bool outlineShown = false;
+};
+
+// The whole state of a running program. Handlers are free functions over it.
+struct Program {
+    explicit Program(Platform& p) : platform(p), Menus(p) {}
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Platform& platform;
+    MenuModel Menus;
+
+    // The memo set: slots 0 to LastMemoIndex (Memos.size() == LastMemoIndex + 1).
+    std::vector<Memo> Memos;
+    int LastMemoIndex = -1;
+    int CurrentMemo = 0;
+    int DragState = 0;  // 0 idle, 1 a mouse drag on a memo, 2 the pop-up menu was opened
+    int LastMouseShift = 0;
+    int EditorMarginX = 0;
+    int EditorMarginY = 0;
+    int NewMemoOffsetX = 0;
+    int NewMemoOffsetY = 0;
+    bool AcceptDroppedFiles = false;
+    std::string LastTickDate;
+    std::string CommandLine;
+
+    // The template memo window: never shown, only placed and measured.
+    MemoFields TemplateMemo;
+
+    EditorState Editor;
+    DragVariables Drag;
+
+    // Undo copies, newest last; UndoCount is UndoStack.size().
+    std::vector<MemoFields> UndoStack;
+
+    SettingsFile Settings;
+    bool Ended = false;
+};
+
+}  // namespace kamiba

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/program.h"
+
+namespace kamiba {
+
+// Pushes an undo copy of memo CurrentMemo; enables both もどす items.
+void PushUndoCopy(Program& p);
+
+// Removes memo CurrentMemo after the lock test (a locked memo shows the refusal and stays).
+void PeelOffMemo(Program& p);
+
+// Turns the newest undo copy into a new memo in the middle of the screen.
+void PutBackUndoCopy(Program& p);
+
+// Makes every memo with option character 7 = "1" topmost.
+void ApplyTopmostFlags(Program& p);
+
+// Takes the topmost state away from every memo.
+void ClearTopmostAll(Program& p);
+
+// Inverts the move outline of a screen rectangle in pixels: drawing the same rectangle twice erases it.
+void DrawMoveFrame(Program& p, int left, int top, int right, int bottom);
+
+// Left-button press on a memo's text area: starts a move unless the memo is locked.
+void BeginLabelDrag(Program& p, int slot, int x, int y);
+
+// Paints a memo's 3D border and lock mark.
+void PaintMemo(Program& p, int slot, MemoPainter& painter);
+
+// Commands 常に手前に表示 and ３Ｄ表示 for memo CurrentMemo.
+void ToggleTopmostCommand(Program& p);
+void Toggle3DCommand(Program& p);
+
+// Commands 一人でロック, みんなでロック and みんなでやめる.
+void ToggleLockCommand(Program& p);
+void LockAllCommand(Program& p, bool lock);
+
+}  // namespace kamiba

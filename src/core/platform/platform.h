@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "appearance/menu_tree.h"
+#include "common/colour.h"
+#include "common/date_time.h"
+#include "store/memo.h"
+
+// The one interface through which the core reaches the window system. Lengths are twips unless a
+// name says pixels; colours are RGB with red in the low byte; text is UTF-8.
+namespace kamiba {
+
+struct TwipRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    friend bool operator==(const TwipRect&, const TwipRect&) = default;
+};
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct TwipSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    friend bool operator==(const TwipSize&, const TwipSize&) = default;
+};
+
+// Mouse pointer shapes of a memo window: 0 default, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E.
+enum class PointerShape { Default = 0, SizeNESW = 6, SizeNS = 7, SizeNWSE = 8, SizeWE = 9 };
+
+enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
+
+// Keyboard state passed with mouse events: the sum of these.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+struct MenuState {
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+
+    friend bool operator==(const MenuState&, const MenuState&) = default;
+};
+
+// Drawing on a memo window's surface, in twips of the window's own coordinates.
+class MemoPainter {
+public:
+    virtual ~MemoPainter() = default;
+    // A line from (x1, y1) to (x2, y2) with a pen penPixels wide.
+    virtual void Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixels) = 0;
+    // A filled box with corners (x1, y1) and (x2, y2).
+    virtual void FillBox(int x1, int y1, int x2, int y2, Rgb colour) = 0;
+    // Text with its top-left corner at (x, y), in the given font.
+    virtual void Text(int x, int y, const std::string& text, const MemoFont& font, Rgb colour) = 0;
+    // Width and height of text in the given font.
+    virtual TwipSize TextSize(const std::string& text, const MemoFont& font) = 0;
+};
+
+// One memo on the desktop: a borderless top-level window that shows what the core tells it.
+class MemoWindow {
+public:
+    virtual ~MemoWindow() = default;
+    // Outer geometry in twips (the window has no frame).
+    virtual void SetGeometry(const TwipRect& rect) = 0;
+    // Outer geometry in screen pixels, for the final move of a drag.
+    virtual void SetPixelGeometry(int left, int top, int width, int height) = 0;
+    // Maps the window on the screen.
+    virtual void Show() = 0;
+    // Unmaps the window.
+    virtual void Hide() = 0;
+    // Background colour of the whole window.
+    virtual void SetBackColor(Rgb colour) = 0;
+    // The shown text, drawn transparently over the background inside the text area.
+    virtual void SetText(const std::string& text) = 0;
+    // Text colour.
+    virtual void SetTextColor(Rgb colour) = 0;
+    // Text font with all six attributes.
+    virtual void SetFont(const MemoFont& font) = 0;
+    // Text alignment inside the text area.
+    virtual void SetAlignment(Alignment alignment) = 0;
+    // Text area and picture rectangle, in twips of the window's coordinates.
+    virtual void SetContentRect(const TwipRect& rect) = 0;
+    // The picture from this file stretched over the content rectangle; "" removes it.
+    virtual void SetPicture(const std::string& path) = 0;
+    // Asks for a repaint; the platform then calls the core's paint handler with a painter.
+    virtual void Repaint() = 0;
+    // Keeps the window above all normal windows, or not, without re-creating or hiding it.
+    virtual void SetTopmost(bool on) = 0;
+    // Mouse pointer shape over the window.
+    virtual void SetPointer(PointerShape shape) = 0;
+    // Whether files dragged from the file manager may be dropped on the window.
+    virtual void SetAcceptDrops(bool on) = 0;
+    // Empties the persistent drawing (the picture calendar) kept under the text.
+    virtual void ClearCanvas() = 0;
+    // The persistent drawing surface; what is drawn there stays until ClearCanvas.
+    virtual MemoPainter& Canvas() = 0;
+};
+
+// The editor window: caption, edit box, menu bar; it owns the pop-up menu.
+class EditorWindow {
+public:
+    virtual ~EditorWindow() = default;
+    // Maps and raises the window.
+    virtual void Show() = 0;
+    // Unmaps the window.
+    virtual void Hide() = 0;
+    // Whether the window is mapped.
+    virtual bool IsVisible() const = 0;
+    // Whether the window is the active window.
+    virtual bool IsActive() const = 0;
+    // Window caption.
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Outer geometry in twips, including the frame.
+    virtual TwipRect Geometry() const = 0;
+    // Moves and sizes the outer window in twips.
+    virtual void SetGeometry(const TwipRect& rect) = 0;
+    // Size of the client area below the menu bar, in twips.
+    virtual TwipSize ClientSize() const = 0;
+    // Size of the edit box, in twips.
+    virtual TwipSize TextBoxSize() const = 0;
+    // Places the edit box inside the client area.
+    virtual void SetTextBoxRect(const TwipRect& rect) = 0;
+    // The edit box text.
+    virtual std::string Text() const = 0;
+    // Replaces the edit box text.
+    virtual void SetText(const std::string& text) = 0;
+    // Edit box font.
+    virtual void SetFont(const MemoFont& font) = 0;
+    // Edit box background and text colours.
+    virtual void SetColors(Rgb back, Rgb fore) = 0;
+};
+
+// Result of the font dialog.
+struct FontChoice {
+    MemoFont font;
+    Rgb colour = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- screen
+    // Primary screen size in twips.
+    virtual TwipSize ScreenSize() const = 0;
+    // Twips per pixel horizontally.
+    virtual int TwipsPerPixelX() const = 0;
+    // Twips per pixel vertically.
+    virtual int TwipsPerPixelY() const = 0;
+    // Rectangles of all screens, in twips of the virtual desktop.
+    virtual std::vector<TwipRect> ScreenRects() const = 0;
+
+    // --- windows
+    // A new, hidden memo window for a memo slot; its events carry the slot.
+    virtual std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) = 0;
+    // The one editor window.
+    virtual EditorWindow& Editor() = 0;
+    // Default text font of a new memo and of the editor.
+    virtual MemoFont DefaultFont() const = 0;
+    // Shows the move outline (a one-pixel ring) at this screen rectangle, moving it if shown.
+    virtual void ShowMoveOutline(const PixelRect& rect) = 0;
+    // Removes the move outline.
+    virtual void HideMoveOutline() = 0;
+
+    // --- menus
+    // Mirrors the check, enabled and visible state of one menu item.
+    virtual void SetMenuState(MenuItem item, const MenuState& state) = 0;
+    // Shows the memo pop-up menu at a screen position in pixels; returns the chosen command.
+    virtual std::optional<MenuItem> PopupMenu(int xPixels, int yPixels) = 0;
+
+    // --- modal things
+    // Message box with the information icon and an OK button.
+    virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+    // One-line input prompt; nothing when cancelled.
+    virtual std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
+                                                   const std::string& defaultText) = 0;
+    // Font dialog with effects (strikethrough, underline, colour); nothing when cancelled.
+    virtual std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) = 0;
+    // Colour dialog; nothing when cancelled.
+    virtual std::optional<Rgb> ColorDialog(Rgb colour) = 0;
+    // File-open dialog; filter in the form "description|patterns|..."; nothing when cancelled.
+    virtual std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter) = 0;
+
+    // --- services
+    // Current local date and time.
+    virtual DateTime Now() const = 0;
+    // The default beep.
+    virtual void Beep() = 0;
+    // Clipboard plain text.
+    virtual std::string ClipboardText() const = 0;
+    // Replaces the clipboard text.
+    virtual void SetClipboardText(const std::string& text) = 0;
+    // Loads a picture file (bitmap, RLE bitmap, icon, metafile); its size in twips, or nothing.
+    virtual std::optional<TwipSize> LoadPicture(const std::string& path) = 0;
+    // Up to maxBytes from the start of a file; nothing when it cannot be read.
+    virtual std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
+    // Takes the single-instance lock; false when another instance holds it.
+    virtual bool AcquireInstanceLock() = 0;
+    // Full path of the settings file.
+    virtual std::string SettingsPath() const = 0;
+    // Starts or stops the periodic timer (2500 ms).
+    virtual void SetTimerEnabled(bool on) = 0;
+    // Ends the program once the current handler returns.
+    virtual void Quit() = 0;
+};
+
+}  // namespace kamiba

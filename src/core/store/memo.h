@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/colour.h"
+#include "store/option_string.h"
+
+namespace kamiba {
+
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
+// A memo's text font (the settings file stores name, size, bold, italic; the option string carries
+// strikethrough and underline).
+struct MemoFont {
+    std::string name;
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool under = false;
+
+    friend bool operator==(const MemoFont&, const MemoFont&) = default;
+};
+
+// The shown text label; its tag holds the option string.
+struct MemoLabel1 {
+    std::string caption = " ";
+    Rgb foreColor = 0;
+    MemoFont font;
+    Alignment alignment = Alignment::Left;
+    std::int32_t width = 3615;
+    std::int32_t height = 1095;
+    std::string tag{kDefaultOptions};
+};
+
+// The hidden label: macro source text and the memo's saved colours during macro effects.
+struct MemoLabel2 {
+    std::string caption = "Label2";
+    Rgb backColor = MakeRgb(192, 255, 192);
+    Rgb foreColor = 0;
+};
+
+// The picture; its tag holds the picture file path ("" = none).
+struct MemoImage1 {
+    std::string tag;
+    bool loaded = false;       // a picture is shown
+    std::int32_t width = 0;    // the picture's own size in twips, when loaded
+    std::int32_t height = 0;
+};
+
+// Everything a memo window holds, without the window itself. Lengths in twips.
+struct MemoFields {
+    std::int32_t left = 510;
+    std::int32_t top = 3270;
+    std::int32_t width = 3765;
+    std::int32_t height = 1095;
+    Rgb backColor = MakeRgb(128, 255, 128);
+    std::string tag;  // the slot index as text; "" = the slot is free
+    MemoLabel1 label1;
+    MemoLabel2 label2;
+    MemoImage1 image1;
+
+    bool InUse() const { return !tag.empty(); }
+};
+
+}  // namespace kamiba

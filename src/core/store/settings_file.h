@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/memo.h"
+
+// The settings file: one comma-separated record of 15 values per memo, CP932, CR LF after each
+// record. Fields: options, top, left, width, height, text width, text height, text, font name,
+// font size, bold, italic, back colour, text colour, picture path.
+namespace kamiba {
+
+// A number in its shortest decimal form: "1440", "-1", "0", "10.5".
+std::string FormatNumber(double value);
+
+// The bytes of one record (with its CR LF), as UTF-8 text, from a memo whose option characters 5 and
+// 6 are already refreshed.
+std::string FormatRecord(const MemoFields& memo);
+
+struct EncodedFile {
+    std::string bytes;
+    bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
+};
+
+// The whole file for the memos in slot order.
+EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
+
+struct ParsedSettings {
+    std::vector<MemoFields> memos;  // the records read completely, tags "0", "1", ... in order
+    bool stoppedAtError = false;    // reading ended at a read error before the end of the file
+};
+
+// Reads the values of a settings file; every memo starts as a copy of fresh (a new memo window).
+ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
+
+// Writes bytes to a temporary file in the same folder, flushes it and renames it over path.
+// A new file gets mode 0600, an existing one keeps its mode. False when anything failed; the old
+// file is then left whole.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The settings file at one path, remembering whether the last load stopped at a read error, so that
+// the unreadable file is kept as path + ".bak" before it is first overwritten.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path = {}) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
+
+    // Reads the file; a missing or unreadable file gives no memos.
+    ParsedSettings Load(const MemoFields& fresh);
+
+    // Refreshes option characters 5 and 6 of each memo from its font, then rewrites the file.
+    // False when the file could not be written.
+    bool Save(const std::vector<MemoFields*>& memos);
+
+    // Whether the next save first keeps the old file as a backup.
+    bool BackupPending() const { return backupPending_; }
+
+private:
+    std::string path_;
+    bool backupPending_ = false;
+};
+
+}  // namespace kamiba
