@@ -25,8 +25,26 @@ void DrawMoveFrame(Program& p, int left, int top, int right, int bottom);
 // Left-button press on a memo's text area: starts a move unless the memo is locked.
 void BeginLabelDrag(Program& p, int slot, int x, int y);
 
+// Pointer move over a memo's text area (x, y relative to the text area): moves the outline of a drag.
+void LabelMouseMove(Program& p, int slot, int x, int y);
+
+// Button release over a memo's text area: ends a move, the window jumps to the outline.
+void LabelMouseUp(Program& p, int slot, int x, int y);
+
+// Pointer move over a memo's band (x, y in window coordinates): zones and pointer, or a resize step.
+void BandMouseMove(Program& p, int slot, int x, int y);
+
+// Button press on a memo's band: the left button starts a resize.
+void BandMouseDown(Program& p, int slot, MouseButton button, int x, int y);
+
+// Button release on a memo's band: ends a resize and saves.
+void BandMouseUp(Program& p, int slot, int x, int y);
+
 // Paints a memo's 3D border and lock mark.
 void PaintMemo(Program& p, int slot, MemoPainter& painter);
+
+// Has a memo's raised 3D frame drawn again now (after a background colour change).
+void DrawRaisedFrame(Program& p, int slot);
 
 // Commands 常に手前に表示 and ３Ｄ表示 for memo CurrentMemo.
 void ToggleTopmostCommand(Program& p);

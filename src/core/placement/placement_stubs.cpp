@@ -10,7 +10,13 @@ void ApplyTopmostFlags(Program&) {}
 void ClearTopmostAll(Program&) {}
 void DrawMoveFrame(Program&, int, int, int, int) {}
 void BeginLabelDrag(Program&, int, int, int) {}
+void LabelMouseMove(Program&, int, int, int) {}
+void LabelMouseUp(Program&, int, int, int) {}
+void BandMouseMove(Program&, int, int, int) {}
+void BandMouseDown(Program&, int, MouseButton, int, int) {}
+void BandMouseUp(Program&, int, int, int) {}
 void PaintMemo(Program&, int, MemoPainter&) {}
+void DrawRaisedFrame(Program&, int) {}
 void ToggleTopmostCommand(Program&) {}
 void Toggle3DCommand(Program&) {}
 void ToggleLockCommand(Program&) {}
