@@ -16,7 +16,7 @@ namespace kamiba {
 std::string FormatNumber(double value);
 
 // The bytes of one record (with its CR LF), as UTF-8 text, from a memo whose option characters 5 and
-// 6 are already refreshed.
+// 6 are already refreshed. A double quote inside a string field is written as an apostrophe.
 std::string FormatRecord(const MemoFields& memo);
 
 struct EncodedFile {
@@ -24,7 +24,7 @@ struct EncodedFile {
     bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
 };
 
-// The whole file for the memos in slot order.
+// The whole file for the memos in slot order; free slots (empty tag) are left out.
 EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
 
 struct ParsedSettings {
@@ -32,7 +32,8 @@ struct ParsedSettings {
     bool stoppedAtError = false;    // reading ended at a read error before the end of the file
 };
 
-// Reads the values of a settings file; every memo starts as a copy of fresh (a new memo window).
+// Reads the values of a settings file (CP932, or UTF-8 after a byte-order mark); every memo starts as
+// a copy of fresh (a new memo window). Blank lines or spaces after the last record are no error.
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
 
 // Writes bytes to a temporary file in the same folder, flushes it and renames it over path.
@@ -49,11 +50,12 @@ public:
     const std::string& Path() const { return path_; }
     void SetPath(std::string path) { path_ = std::move(path); }
 
-    // Reads the file; a missing or unreadable file gives no memos.
+    // Reads the file; a missing or unreadable file gives no memos (an unreadable one is kept at the
+    // next save, or that save fails when it cannot be).
     ParsedSettings Load(const MemoFields& fresh);
 
-    // Refreshes option characters 5 and 6 of each memo from its font, then rewrites the file.
-    // False when the file could not be written.
+    // Refreshes option characters 5 and 6 of each memo in use from its font, keeps the old file as
+    // path + ".bak" when a backup is pending, then rewrites the file. False when either write failed.
     bool Save(const std::vector<MemoFields*>& memos);
 
     // Whether the next save first keeps the old file as a backup.
