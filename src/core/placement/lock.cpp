@@ -1,0 +1,37 @@
+// The memo lock, option character 1: a locked memo cannot be peeled off or moved by its text.
+#include "app/memo_set.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+void SetLock(Memo& m, bool on) {
+    SetOption(m.label1.tag, opt::kLock, on ? "1" : "0");
+    if (m.window) m.window->Repaint();
+}
+
+}  // namespace
+
+void ToggleLockCommand(Program& p) {
+    if (SlotInUse(p, p.CurrentMemo)) {
+        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+        const bool on = !OptionIs(m.label1.tag, opt::kLock, "1");
+        p.Menus.SetChecked(MenuItem::OPTION_LOCK, on);
+        SetLock(m, on);
+        SaveAllMemos(p);
+    }
+    p.DragState = 0;
+}
+
+void LockAllCommand(Program& p, bool lock) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse()) SetLock(m, lock);
+    }
+    p.Menus.SetChecked(MenuItem::OPTION_LOCK, lock);
+    SaveAllMemos(p);
+    p.DragState = 0;
+}
+
+}  // namespace kamiba

@@ -1,0 +1,207 @@
+// Moving a memo by its text area (an outline follows the pointer, the window jumps at the release)
+// and resizing it by the band of its own surface around the text area.
+#include <algorithm>
+
+#include "app/memo_set.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr int kBand = 45;
+constexpr int kMinimumSize = 300;
+
+// A platform that reports no resolution must not make the core divide by zero.
+int TwipsX(const Program& p) { return std::max(1, p.platform.TwipsPerPixelX()); }
+int TwipsY(const Program& p) { return std::max(1, p.platform.TwipsPerPixelY()); }
+
+Memo* MemoAt(Program& p, int slot) {
+    if (!SlotInUse(p, slot)) return nullptr;
+    return &p.Memos[static_cast<std::size_t>(slot)];
+}
+
+void SetPointer(Memo& m, PointerShape shape) {
+    if (m.window) m.window->SetPointer(shape);
+}
+
+// The outline of memo m with its top-left corner at pixel (left, top) and the memo's size in pixels.
+void DrawMemoFrame(Program& p, const Memo& m, int left, int top) {
+    DrawMoveFrame(p, left, top, left + m.width / TwipsX(p), top + m.height / TwipsY(p));
+}
+
+// Which edges a pointer at (x, y) on the band would drag, and the pointer shape that shows it.
+void TakeResizeZones(Program& p, Memo& m, int x, int y) {
+    DragVariables& d = p.Drag;
+    d.ResizeRightEdge = m.left + m.width;
+    d.ResizeBottomEdge = m.top + m.height;
+
+    PointerShape shape = PointerShape::SizeWE;
+    if (x < kBand) {
+        d.ResizeZoneX = -1;
+    } else if (x >= m.width - kBand) {
+        d.ResizeZoneX = 1;
+    } else {
+        d.ResizeZoneX = 0;
+        shape = PointerShape::SizeNS;
+    }
+    if (y < kBand) {
+        d.ResizeZoneY = -1;
+        if (d.ResizeZoneX == -1) shape = PointerShape::SizeNWSE;
+        if (d.ResizeZoneX == 1) shape = PointerShape::SizeNESW;
+    } else if (y >= m.height - kBand) {
+        d.ResizeZoneY = 1;
+        if (d.ResizeZoneX == 1) shape = PointerShape::SizeNWSE;
+        if (d.ResizeZoneX == -1) shape = PointerShape::SizeNESW;
+    } else {
+        d.ResizeZoneY = 0;
+        shape = PointerShape::SizeWE;
+    }
+    SetPointer(m, shape);
+}
+
+// One pointer step of a resize. PressX/PressY are re-based so that the dragged edge follows the
+// pointer although the window (and with it the pointer's window coordinates) moves.
+void ResizeStep(Program& p, Memo& m, int x, int y) {
+    DragVariables& d = p.Drag;
+    const int dx = x - d.PressX;
+    const int dy = y - d.PressY;
+    int left = m.left;
+    int top = m.top;
+    int width = m.width;
+    int height = m.height;
+
+    if (d.ResizeZoneY == -1) {
+        top += dy;
+        height -= dy;
+        d.PressY = 0;
+    } else if (d.ResizeZoneY == 1) {
+        height += dy;
+        d.PressY = height;
+    }
+    if (d.ResizeZoneX == -1) {
+        left += dx;
+        width -= dx;
+        d.PressX = 0;
+    } else if (d.ResizeZoneX == 1) {
+        width += dx;
+        d.PressX = width;
+    }
+
+    // At the minimum the edge that is not dragged stays where it was at the press.
+    if (width < kMinimumSize) {
+        if (d.ResizeZoneX == -1) left = d.ResizeRightEdge - kMinimumSize;
+        width = kMinimumSize;
+    }
+    if (height < kMinimumSize) {
+        if (d.ResizeZoneY == -1) top = d.ResizeBottomEdge - kMinimumSize;
+        height = kMinimumSize;
+    }
+    SetMemoGeometry(m, TwipRect{left, top, width, height});
+}
+
+}  // namespace
+
+void DrawMoveFrame(Program& p, int left, int top, int right, int bottom) {
+    // The outline is one window, not inverted pixels: a second drawing takes it away again, which is
+    // what inverting the same rectangle twice did.
+    if (p.Drag.outlineShown) {
+        p.platform.HideMoveOutline();
+        p.Drag.outlineShown = false;
+    } else {
+        p.platform.ShowMoveOutline(PixelRect{left, top, right, bottom});
+        p.Drag.outlineShown = true;
+    }
+}
+
+void BeginLabelDrag(Program& p, int slot, int x, int y) {
+    Memo* m = MemoAt(p, slot);
+    if (!m) return;
+    if (OptionIs(m->label1.tag, opt::kLock, "1")) {
+        p.DragState = 0;
+        return;
+    }
+    // An outline left over from a drag whose release never arrived would otherwise be taken away
+    // by this drag's first drawing and shown by its erasing.
+    if (p.Drag.outlineShown) {
+        p.platform.HideMoveOutline();
+        p.Drag.outlineShown = false;
+    }
+
+    DragVariables& d = p.Drag;
+    p.DragState = 1;
+    d.PressX = x;
+    d.PressY = y;
+    d.FrameLeft = m->left / TwipsX(p);
+    d.FrameTop = m->top / TwipsY(p);
+    DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
+}
+
+void LabelMouseMove(Program& p, int slot, int x, int y) {
+    Memo* m = MemoAt(p, slot);
+    if (!m) return;
+    DragVariables& d = p.Drag;
+    if (p.DragState != 1) {
+        SetPointer(*m, PointerShape::Default);
+        return;
+    }
+    // DragState 1 without an outline is a resize, whose moves belong to the band.
+    if (!d.outlineShown) return;
+
+    DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
+    const int left = (m->left + (x - d.PressX)) / TwipsX(p);
+    const int top = (m->top + (y - d.PressY)) / TwipsY(p);
+    DrawMemoFrame(p, *m, left, top);
+    d.FrameLeft = left;
+    d.FrameTop = top;
+}
+
+void LabelMouseUp(Program& p, int slot, int, int) {
+    Memo* m = MemoAt(p, slot);
+    if (!m) return;
+    SetPointer(*m, PointerShape::Default);
+    if (p.DragState != 1) return;
+
+    DragVariables& d = p.Drag;
+    p.DragState = 0;
+    if (d.outlineShown) {
+        DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
+        const int tx = TwipsX(p);
+        const int ty = TwipsY(p);
+        if (m->window) m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, m->width / tx, m->height / ty);
+        // The memo lands on whole pixels; its twips follow from them.
+        m->left = d.FrameLeft * tx;
+        m->top = d.FrameTop * ty;
+        if (m->window) m->window->Repaint();
+    }
+    SaveAllMemos(p);
+}
+
+void BandMouseMove(Program& p, int slot, int x, int y) {
+    Memo* m = MemoAt(p, slot);
+    if (!m) return;
+    if (p.DragState == 0) {
+        TakeResizeZones(p, *m, x, y);
+    } else if (p.DragState == 1 && !p.Drag.outlineShown) {
+        ResizeStep(p, *m, x, y);
+    }
+}
+
+void BandMouseDown(Program& p, int slot, MouseButton button, int x, int y) {
+    Memo* m = MemoAt(p, slot);
+    if (!m || button != MouseButton::Left) return;
+    // The zones are taken again at the press point: a press need not follow a move over this band
+    // (after a pop-up menu, or when the pointer came from another memo's band).
+    if (p.DragState != 1) TakeResizeZones(p, *m, x, y);
+    p.DragState = 1;
+    p.Drag.PressX = x;
+    p.Drag.PressY = y;
+}
+
+void BandMouseUp(Program& p, int slot, int, int) {
+    if (!SlotInUse(p, slot)) return;
+    p.DragState = 0;
+    SaveAllMemos(p);
+}
+
+}  // namespace kamiba

@@ -1,0 +1,41 @@
+// The paint step of a memo window: the raised 3D border in the band and the lock mark.
+#include "app/memo_set.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr int kPenPixels = 8;
+constexpr int kLockMarkSize = 45;
+
+// Light at top and left, dark at right and bottom; the wide lines lie on the window's edges, so
+// about half of each shows inside the band.
+void DrawFrameLines(MemoPainter& painter, int width, int height) {
+    const Rgb dark = StandardColour(8);
+    const Rgb light = StandardColour(15);
+    painter.Line(width, 0, width, height, dark, kPenPixels);
+    painter.Line(0, height, width, height, dark, kPenPixels);
+    painter.Line(0, 0, width, 0, light, kPenPixels);
+    painter.Line(0, 0, 0, height, light, kPenPixels);
+}
+
+}  // namespace
+
+void PaintMemo(Program& p, int slot, MemoPainter& painter) {
+    if (!SlotInUse(p, slot)) return;
+    const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (OptionIs(m.label1.tag, opt::kFlat, "0")) DrawFrameLines(painter, m.width, m.height);
+    if (OptionIs(m.label1.tag, opt::kLock, "1")) {
+        painter.FillBox(m.width - kLockMarkSize, 0, m.width, kLockMarkSize, StandardColour(12));
+    }
+}
+
+void DrawRaisedFrame(Program& p, int slot) {
+    // Drawing happens only in the paint step, which draws the frame for the 3D look.
+    if (!SlotInUse(p, slot)) return;
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (m.window) m.window->Repaint();
+}
+
+}  // namespace kamiba

@@ -1,0 +1,44 @@
+// Always on top and the 3D look: option characters 7 and 8 of a memo.
+#include "app/memo_set.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+void ApplyTopmostFlags(Program& p) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse() && m.window && OptionIs(m.label1.tag, opt::kTopmost, "1")) m.window->SetTopmost(true);
+    }
+}
+
+void ClearTopmostAll(Program& p) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse() && m.window) m.window->SetTopmost(false);
+    }
+}
+
+void ToggleTopmostCommand(Program& p) {
+    if (SlotInUse(p, p.CurrentMemo)) {
+        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+        // Switching off must act here: ApplyTopmostFlags only ever makes memos topmost.
+        const bool on = !OptionIs(m.label1.tag, opt::kTopmost, "1");
+        SetOption(m.label1.tag, opt::kTopmost, on ? "1" : "0");
+        if (m.window) m.window->SetTopmost(on);
+        SaveAllMemos(p);
+        ApplyTopmostFlags(p);
+    }
+    p.DragState = 0;
+}
+
+void Toggle3DCommand(Program& p) {
+    if (SlotInUse(p, p.CurrentMemo)) {
+        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+        SetOption(m.label1.tag, opt::kFlat, OptionIs(m.label1.tag, opt::kFlat, "1") ? "0" : "1");
+        if (m.window) m.window->Repaint();
+        SaveAllMemos(p);
+    }
+    p.DragState = 0;
+}
+
+}  // namespace kamiba

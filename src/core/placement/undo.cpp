@@ -1,0 +1,125 @@
+// The undo stack: copies of memos taken before they are peeled off or their content is replaced.
+#include <string>
+#include <utility>
+
+#include "app/memo_set.h"
+#include "common/title.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+// Every push keeps a copy for the rest of the run; past this many the oldest copy is dropped, so a
+// long-running program with a text calendar or a busy clipboard cannot grow without end.
+constexpr std::size_t kUndoLimit = 1000;
+
+void SetPutBackEnabled(Program& p, bool on) {
+    p.Menus.SetEnabled(MenuItem::SETTEI_MODOSU, on);
+    p.Menus.SetEnabled(MenuItem::M_FILE_MODOSU, on);
+}
+
+// The picture of a put-back memo; a file that has gone leaves the memo without picture or name.
+void LoadPutBackPicture(Program& p, Memo& m) {
+    m.image1.loaded = false;
+    if (m.image1.tag.empty()) return;
+    if (auto size = p.platform.LoadPicture(m.image1.tag)) {
+        m.image1.loaded = true;
+        m.image1.width = size->width;
+        m.image1.height = size->height;
+    } else {
+        m.image1.tag.clear();
+    }
+}
+
+}  // namespace
+
+void PushUndoCopy(Program& p) {
+    if (!SlotInUse(p, p.CurrentMemo)) return;
+    const Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+
+    MemoFields c;
+    c.width = m.width;
+    c.height = m.height;
+    c.backColor = m.backColor;
+    // Only what the settings file stores of the font travels with the copy.
+    c.label1.font.name = m.label1.font.name;
+    c.label1.font.size = m.label1.font.size;
+    c.label1.font.bold = m.label1.font.bold;
+    c.label1.font.italic = m.label1.font.italic;
+    c.label1.foreColor = m.label1.foreColor;
+    // A copy never runs macros: a macro memo comes back showing its source as plain text.
+    c.label1.caption = OptionIs(m.label1.tag, opt::kMacro, "1") ? m.label2.caption : m.label1.caption;
+    c.label1.tag = m.label1.tag;
+    SetOption(c.label1.tag, opt::kMacro, "0");
+    c.image1.tag = m.image1.tag;
+
+    if (p.UndoStack.size() >= kUndoLimit) p.UndoStack.erase(p.UndoStack.begin());
+    p.UndoStack.push_back(std::move(c));
+    SetPutBackEnabled(p, true);
+}
+
+void PeelOffMemo(Program& p) {
+    if (!SlotInUse(p, p.CurrentMemo)) return;
+    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    if (OptionIs(m.label1.tag, opt::kLock, "1")) {
+        ShowInformation(p, "ロックされています。");
+        return;
+    }
+
+    PushUndoCopy(p);
+    m.tag.clear();
+    m.image1 = MemoImage1{};
+    m.label1.tag = std::string(kDefaultOptions);
+    if (m.window) {
+        m.window->Hide();
+        m.window.reset();
+    }
+
+    if (CountMemos(p) == 0) {
+        UpdateMemoMenus(p);
+        p.platform.Editor().SetText(std::string(kProgramTitle));
+        p.platform.Editor().Show();
+    }
+    SaveAllMemos(p);
+}
+
+void PutBackUndoCopy(Program& p) {
+    if (p.UndoStack.empty()) return;
+    const MemoFields c = std::move(p.UndoStack.back());
+    p.UndoStack.pop_back();
+    if (p.UndoStack.empty()) SetPutBackEnabled(p, false);
+
+    const int slot = FindFreeMemoSlot(p);
+    p.CurrentMemo = slot;
+    EnsureMemoWindow(p, slot);
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    m.tag = std::to_string(slot);
+
+    const TwipSize screen = p.platform.ScreenSize();
+    SetMemoGeometry(m, TwipRect{screen.width / 2 - c.width / 2, screen.height / 2 - c.height / 2, c.width,
+                                c.height});
+
+    m.backColor = c.backColor;
+    m.label1.tag = c.label1.tag;
+    m.label1.caption = c.label1.caption;
+    // Alignment, strikethrough and underline are those of a fresh memo window: the copy has only the
+    // four stored font attributes.
+    m.label1.alignment = Alignment::Left;
+    m.label1.font.name = c.label1.font.name;
+    m.label1.font.size = c.label1.font.size;
+    m.label1.font.bold = c.label1.font.bold;
+    m.label1.font.italic = c.label1.font.italic;
+    m.label1.font.strike = false;
+    m.label1.font.under = false;
+    m.label1.foreColor = c.label1.foreColor;
+    m.image1 = MemoImage1{};
+    m.image1.tag = c.image1.tag;
+    LoadPutBackPicture(p, m);
+
+    SyncMemoWindow(p, slot);
+    m.window->Show();
+    SaveAllMemos(p);
+}
+
+}  // namespace kamiba
