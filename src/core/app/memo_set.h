@@ -19,7 +19,7 @@ bool SlotInUse(const Program& p, int slot);
 MemoWindow& EnsureMemoWindow(Program& p, int slot);
 
 // Sets a memo's outer geometry and lays its text area and picture out 45 twips inside each edge.
-void SetMemoGeometry(Memo& m, const TwipRect& rect);
+void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
 
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);

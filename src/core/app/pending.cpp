@@ -1,5 +1,10 @@
 #include "app/pending.h"
 
+#include <string>
+#include <vector>
+
+#include "app/handlers.h"
+
 namespace kamiba {
 
 void RefreshPictureCalendars(Program&) {}
@@ -8,6 +13,9 @@ void RefreshClocks(Program&) {}
 void RefreshMacroMemos(Program&) {}
 void UpdateTimerState(Program&) {}
 void ProcessDroppedFiles(Program&) {}
-void ArrangeOverlapping(Program&, bool) {}
+
+// The periodic tick and dropped files arrive with their features.
+void OnTick(Program&) {}
+void OnFilesDropped(Program&, int, const std::vector<std::string>&) {}
 
 }  // namespace kamiba

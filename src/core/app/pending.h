@@ -24,7 +24,8 @@ void UpdateTimerState(Program& p);
 // Runs the load step for files that were dropped while start-up ran.
 void ProcessDroppedFiles(Program& p);
 
-// Lines all memos up at the right (or left) screen edge, overlapping.
+// Lines all memos up at the right (or left) screen edge, overlapping, and saves (built already, in
+// arrange_overlapping.cpp, since start-up needs it).
 void ArrangeOverlapping(Program& p, bool rightEdge);
 
 }  // namespace kamiba

@@ -1,0 +1,190 @@
+#include "app/editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/memo_set.h"
+#include "app/pending.h"
+#include "appearance/picture.h"
+#include "placement/placement.h"
+#include "store/option_string.h"
+
+namespace kamiba {
+
+namespace {
+
+// The edit box sits at the top-left corner of the client area and is never moved from there.
+constexpr int kTextBoxLeft = 0;
+constexpr int kTextBoxTop = 0;
+// The editor opens this high first, only to measure how its frame relates to a memo's text area.
+constexpr int kMeasureHeight = 2000;
+
+bool MacroOn(const Memo& m) { return OptionIs(m.label1.tag, opt::kMacro, "1"); }
+
+Memo* CurrentMemoRecord(Program& p) {
+    if (p.CurrentMemo < 0 || p.CurrentMemo > p.LastMemoIndex) return nullptr;
+    return &p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+}
+
+// The memo's outer height for an editor of this outer height: the editor's frame and the memo's
+// band are taken off again.
+int MemoHeightFromEditor(const Program& p, int editorHeight) {
+    return editorHeight - (p.EditorMarginY + p.EditorMarginX);
+}
+
+}  // namespace
+
+void FitEditorControls(Program& p) {
+    EditorWindow& editor = p.platform.Editor();
+    const TwipSize client = editor.ClientSize();
+    editor.SetTextBoxRect(TwipRect{kTextBoxLeft, kTextBoxTop, std::max(0, client.width - kTextBoxLeft),
+                                   std::max(0, client.height - kTextBoxTop)});
+}
+
+void MoveEditor(Program& p, const TwipRect& rect) {
+    p.platform.Editor().SetGeometry(rect);
+    // The measurements that follow need the edit box at its new size now, not when the window
+    // system gets round to delivering the resize.
+    FitEditorControls(p);
+}
+
+void OpenEditorForMemo(Program& p) {
+    EditorWindow& editor = p.platform.Editor();
+    editor.Hide();
+    Memo* m = CurrentMemoRecord(p);
+    if (!m) {
+        editor.Show();
+        p.DragState = 0;
+        return;
+    }
+
+    if (p.LastMouseShift == kCtrlMask) {
+        editor.SetText("");
+    } else {
+        editor.SetText(MacroOn(*m) ? m->label2.caption : m->label1.caption);
+    }
+    p.Editor.font = m->label1.font;
+    p.Editor.backColor = m->backColor;
+    p.Editor.foreColor = m->label1.foreColor;
+    p.Editor.picturePath = m->image1.tag;
+    editor.SetFont(p.Editor.font);
+    editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
+
+    UpdateMemoMenus(p);
+
+    const TwipRect measure{m->left, m->top, m->width, kMeasureHeight};
+    MoveEditor(p, measure);
+    SetMemoGeometry(p.TemplateMemo, measure);
+
+    const TwipSize box = editor.TextBoxSize();
+    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
+    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+
+    MoveEditor(p, TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX});
+    editor.Show();
+    p.DragState = 0;
+}
+
+void ApplyEditorToMemo(Program& p) {
+    Memo* m = CurrentMemoRecord(p);
+    if (!m) return;
+    EditorWindow& editor = p.platform.Editor();
+
+    std::string t = ReplaceDoubleQuotes(editor.Text());
+    if (MacroOn(*m)) {
+        m->label2.caption = std::move(t);
+    } else {
+        m->label1.caption = std::move(t);
+    }
+    m->label1.font = p.Editor.font;
+    m->backColor = p.Editor.backColor;
+    m->label1.foreColor = p.Editor.foreColor;
+    m->image1.tag = p.Editor.picturePath;
+    if (m->image1.tag.empty()) {
+        m->image1.loaded = false;
+    } else {
+        LoadMemoPicture(p, p.CurrentMemo);
+    }
+
+    SyncMemoWindow(p, p.CurrentMemo);
+    m->window->Show();
+    editor.Hide();
+    p.DragState = 0;
+    SaveAllMemos(p);
+}
+
+void NewMemoCommand(Program& p) {
+    ClearTopmostAll(p);
+    OpenEditorForMemo(p);
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
+    p.Menus.SetEnabled(MenuItem::M_FILE_HARIKAE, false);
+    p.platform.Editor().SetText("");
+    p.platform.Editor().Show();
+    p.DragState = 0;
+}
+
+void EditMemoCommand(Program& p) {
+    ClearTopmostAll(p);
+    OpenEditorForMemo(p);
+    p.Menus.SetEnabled(MenuItem::M_FILE_HARITUKE, false);
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
+    p.platform.Editor().Show();
+    p.DragState = 0;
+}
+
+void PasteMemoCommand(Program& p) {
+    const TwipRect e = p.platform.Editor().Geometry();
+    p.CurrentMemo = FindFreeMemoSlot(p);
+    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    m.tag = std::to_string(p.CurrentMemo);
+    SetMemoGeometry(m, TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
+                                MemoHeightFromEditor(p, e.height)});
+    m.label1.tag = std::string(kDefaultOptions);
+    ApplyEditorToMemo(p);
+    ApplyTopmostFlags(p);
+    if (m.window) m.window->Repaint();
+    p.DragState = 0;
+}
+
+void ReplaceMemoCommand(Program& p) {
+    // The memo may have gone while the editor was open (a deadline macro peels memos off); the
+    // edit then stays in the editor instead of going into a free slot no one would save.
+    if (!SlotInUse(p, p.CurrentMemo)) return;
+    PushUndoCopy(p);
+    const TwipRect e = p.platform.Editor().Geometry();
+    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    SetMemoGeometry(m, TwipRect{e.left, e.top, e.width, MemoHeightFromEditor(p, e.height)});
+    ApplyEditorToMemo(p);
+    ApplyTopmostFlags(p);
+    RefreshPictureCalendars(p);
+    RefreshMacroMemos(p);
+    p.DragState = 0;
+}
+
+void CancelEditCommand(Program& p) {
+    ApplyTopmostFlags(p);
+    p.DragState = 0;
+    p.platform.Editor().Hide();
+}
+
+void QuitProgram(Program& p) {
+    p.Ended = true;
+    p.platform.Quit();
+}
+
+void OnEditorActivated(Program& p) {
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
+    // No memo is rewritten while the user types.
+    p.platform.SetTimerEnabled(false);
+}
+
+void OnEditorDeactivated(Program& p) { UpdateTimerState(p); }
+
+void OnEditorResized(Program& p) { FitEditorControls(p); }
+
+void OnEditorClosed(Program& p, bool /*systemShutdown*/) {
+    // A shutdown and any other close both end the program; every change was saved when it was made.
+    QuitProgram(p);
+}
+
+}  // namespace kamiba

@@ -1,0 +1,136 @@
+// The memo set: slots, their windows, the settings file and the menus that depend on the memo count.
+#include "app/memo_set.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/popup.h"
+#include "appearance/picture.h"
+#include "common/title.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr int kBand = 45;
+
+// What a memo window holds when it is first created: the design values and the platform's font.
+MemoFields FreshMemo(const Program& p) {
+    MemoFields m;
+    m.label1.font = p.platform.DefaultFont();
+    return m;
+}
+
+Memo& SlotRef(Program& p, int slot) { return p.Memos[static_cast<std::size_t>(slot)]; }
+
+// A fresh record and window for a slot that is about to be used.
+void ResetSlot(Program& p, int slot) {
+    Memo& m = SlotRef(p, slot);
+    m.window.reset();
+    static_cast<MemoFields&>(m) = FreshMemo(p);
+    EnsureMemoWindow(p, slot);
+}
+
+}  // namespace
+
+int CountMemos(const Program& p) {
+    int n = 0;
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        if (p.Memos[static_cast<std::size_t>(i)].InUse()) ++n;
+    }
+    return n;
+}
+
+int FindFreeMemoSlot(Program& p) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        if (!SlotRef(p, i).InUse()) {
+            ResetSlot(p, i);
+            return i;
+        }
+    }
+    p.Memos.emplace_back();
+    p.LastMemoIndex = static_cast<int>(p.Memos.size()) - 1;
+    ResetSlot(p, p.LastMemoIndex);
+    return p.LastMemoIndex;
+}
+
+bool SlotInUse(const Program& p, int slot) {
+    return slot >= 0 && slot <= p.LastMemoIndex && p.Memos[static_cast<std::size_t>(slot)].InUse();
+}
+
+MemoWindow& EnsureMemoWindow(Program& p, int slot) {
+    Memo& m = SlotRef(p, slot);
+    if (!m.window) {
+        m.window = p.platform.CreateMemoWindow(slot);
+        OnMemoWindowLoad(p, slot);
+    }
+    return *m.window;
+}
+
+void SetMemoGeometry(MemoFields& m, const TwipRect& rect) {
+    m.left = rect.left;
+    m.top = rect.top;
+    m.width = rect.width;
+    m.height = rect.height;
+    // A label cannot be narrower than nothing; a memo smaller than its band keeps an empty text area.
+    m.label1.width = std::max(0, rect.width - 2 * kBand);
+    m.label1.height = std::max(0, rect.height - 2 * kBand);
+}
+
+void SyncMemoWindow(Program& p, int slot) {
+    Memo& m = SlotRef(p, slot);
+    MemoWindow& w = EnsureMemoWindow(p, slot);
+    w.SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
+    w.SetContentRect(TwipRect{kBand, kBand, m.label1.width, m.label1.height});
+    w.SetBackColor(m.backColor);
+    w.SetFont(m.label1.font);
+    w.SetTextColor(m.label1.foreColor);
+    w.SetAlignment(m.label1.alignment);
+    w.SetText(m.label1.caption);
+    w.SetPicture(m.image1.loaded ? m.image1.tag : std::string{});
+}
+
+bool SaveAllMemos(Program& p) {
+    std::vector<MemoFields*> memos;
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        Memo& m = SlotRef(p, i);
+        if (m.InUse()) memos.push_back(&m);
+    }
+    if (p.Settings.Save(memos)) return true;
+    ShowInformation(p, "データの書き込みに失敗しました。");
+    return false;
+}
+
+void LoadAllMemos(Program& p) {
+    ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
+    for (std::size_t k = 0; k < parsed.memos.size(); ++k) {
+        const int slot = static_cast<int>(k);
+        if (p.Memos.size() <= k) p.Memos.resize(k + 1);
+        Memo& m = SlotRef(p, slot);
+        m.window.reset();
+        static_cast<MemoFields&>(m) = std::move(parsed.memos[k]);
+        m.tag = std::to_string(slot);
+        EnsureMemoWindow(p, slot);
+        if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);
+        SyncMemoWindow(p, slot);
+        m.window->Show();
+        p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
+    }
+}
+
+void UpdateMemoMenus(Program& p) {
+    const bool any = CountMemos(p) != 0;
+    p.Menus.SetEnabled(MenuItem::M_FILE_HARIKAE, any);
+    p.Menus.SetEnabled(MenuItem::M_FILE_YAME, any);
+    p.Menus.SetVisible(MenuItem::M_FILE, any);
+}
+
+std::string ReplaceDoubleQuotes(std::string text) {
+    std::replace(text.begin(), text.end(), '"', '\'');
+    return text;
+}
+
+void ShowInformation(Program& p, const std::string& text) { p.platform.MessageBox(text, std::string(kProgramTitle)); }
+
+}  // namespace kamiba

@@ -1,0 +1,75 @@
+// A memo's text area: the pop-up menu on a right press, the editor on a double-click; moves, resizes
+// and painting go on to the placement routines.
+#include "app/popup.h"
+
+#include "app/editor.h"
+#include "app/handlers.h"
+#include "app/memo_set.h"
+#include "app/option_sync.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+void OnMemoWindowLoad(Program& p, int slot) {
+    if (!p.AcceptDroppedFiles) return;
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (m.window) m.window->SetAcceptDrops(true);
+}
+
+void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x, int y) {
+    if (!SlotInUse(p, slot)) return;
+    p.LastMouseShift = shift;
+    if (button == MouseButton::Left) {
+        BeginLabelDrag(p, slot, x, y);
+        return;
+    }
+    if (button != MouseButton::Right) return;
+
+    ApplyTopmostFlags(p);
+    // An edit in progress is dropped, not applied.
+    p.platform.Editor().Hide();
+    UpdateMemoMenus(p);
+    p.DragState = 2;
+    const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    // The press is relative to the text area, but added to the window's corner without the band.
+    const int px = (m.left + x) / p.platform.TwipsPerPixelX();
+    const int py = (m.top + y) / p.platform.TwipsPerPixelY();
+    p.CurrentMemo = slot;
+    SyncMenuChecks(p);
+    if (auto chosen = p.platform.PopupMenu(px, py)) OnMenuCommand(p, *chosen);
+}
+
+void OnLabelDoubleClick(Program& p, int slot) {
+    if (!SlotInUse(p, slot)) return;
+    ClearTopmostAll(p);
+    p.CurrentMemo = slot;
+    SyncMenuChecks(p);
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
+    OpenEditorForMemo(p);
+}
+
+void OnLabelMouseMove(Program& p, int slot, int /*buttons*/, int /*shift*/, int x, int y) {
+    if (SlotInUse(p, slot)) LabelMouseMove(p, slot, x, y);
+}
+
+void OnLabelMouseUp(Program& p, int slot, MouseButton /*button*/, int /*shift*/, int x, int y) {
+    if (SlotInUse(p, slot)) LabelMouseUp(p, slot, x, y);
+}
+
+void OnBandMouseDown(Program& p, int slot, MouseButton button, int /*shift*/, int x, int y) {
+    if (SlotInUse(p, slot)) BandMouseDown(p, slot, button, x, y);
+}
+
+void OnBandMouseMove(Program& p, int slot, int /*buttons*/, int /*shift*/, int x, int y) {
+    if (SlotInUse(p, slot)) BandMouseMove(p, slot, x, y);
+}
+
+void OnBandMouseUp(Program& p, int slot, MouseButton /*button*/, int /*shift*/, int x, int y) {
+    if (SlotInUse(p, slot)) BandMouseUp(p, slot, x, y);
+}
+
+void OnMemoPaint(Program& p, int slot, MemoPainter& painter) {
+    if (SlotInUse(p, slot)) PaintMemo(p, slot, painter);
+}
+
+}  // namespace kamiba

@@ -1,0 +1,129 @@
+// The editor window's load: the whole start-up of the program.
+#include "app/startup.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/editor.h"
+#include "app/handlers.h"
+#include "app/memo_set.h"
+#include "app/pending.h"
+#include "common/title.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr int kOffsetSteps = 45;
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    return out;
+}
+
+// Whether a memo lies wholly beyond the screens: with one screen, its left edge at or beyond the
+// screen's width or its top edge at or beyond its height. With several, only when no screen
+// reaches past the memo's left edge and below its top edge, so that a memo on a monitor to the
+// right of the primary one stays where it is.
+bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens, TwipSize primary) {
+    if (screens.size() <= 1) return m.left >= primary.width || m.top >= primary.height;
+    return std::none_of(screens.begin(), screens.end(), [&m](const TwipRect& s) {
+        return s.left + s.width > m.left && s.top + s.height > m.top;
+    });
+}
+
+void EndProgram(Program& p) {
+    p.Ended = true;
+    p.platform.Quit();
+}
+
+}  // namespace
+
+bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch) {
+    return commandLine.find(lowerCaseSwitch) != std::string_view::npos ||
+           commandLine.find(UpperAscii(lowerCaseSwitch)) != std::string_view::npos;
+}
+
+void CheckMemosOnScreen(Program& p) {
+    const std::vector<TwipRect> screens = p.platform.ScreenRects();
+    const TwipSize primary = p.platform.ScreenSize();
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        const Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse() && OffScreen(m, screens, primary)) {
+            ArrangeOverlapping(p, true);
+            return;
+        }
+    }
+}
+
+bool StartUp(Program& p, const std::string& commandLine) {
+    p.CommandLine = commandLine;
+    EditorWindow& editor = p.platform.Editor();
+    const std::string title(kProgramTitle);
+
+    if (!p.platform.AcquireInstanceLock()) {
+        ShowInformation(p, title + "\r\n既に動作中です。");
+        EndProgram(p);
+        return false;
+    }
+
+    p.Settings.SetPath(p.platform.SettingsPath());
+    p.Menus.MirrorAll();
+    editor.SetCaption(title);
+    p.CurrentMemo = 0;
+    p.LastMemoIndex = -1;
+    p.Memos.clear();
+    p.Menus.SetEnabled(MenuItem::SETTEI_MODOSU, false);
+    p.Menus.SetEnabled(MenuItem::M_FILE_MODOSU, false);
+
+    // The edit box is fitted to the client area first, so that the margins measured here agree with
+    // those measured whenever the editor opens over a memo.
+    FitEditorControls(p);
+    const TwipRect editorRect = editor.Geometry();
+    SetMemoGeometry(p.TemplateMemo, editorRect);
+    const TwipSize box = editor.TextBoxSize();
+    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
+    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+
+    const TwipSize screen = p.platform.ScreenSize();
+    p.NewMemoOffsetY = screen.height / kOffsetSteps;
+    p.NewMemoOffsetX = screen.width / kOffsetSteps;
+
+    editor.SetText(title);
+    p.Editor.font = p.platform.DefaultFont();
+    editor.SetFont(p.Editor.font);
+    editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
+
+    p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");
+    LoadAllMemos(p);
+
+    if (CountMemos(p) != 0) {
+        if (HasSwitch(commandLine, "/right")) {
+            ArrangeOverlapping(p, true);
+        } else if (HasSwitch(commandLine, "/left")) {
+            ArrangeOverlapping(p, false);
+        } else {
+            CheckMemosOnScreen(p);
+        }
+        editor.Hide();
+    } else if (HasSwitch(commandLine, "/exit")) {
+        EndProgram(p);
+        return false;
+    } else {
+        editor.Show();
+    }
+
+    UpdateMemoMenus(p);
+    RefreshPictureCalendars(p);
+    RefreshClocks(p);
+    RefreshMacroMemos(p);
+    UpdateTimerState(p);
+    ApplyTopmostFlags(p);
+    if (p.AcceptDroppedFiles) ProcessDroppedFiles(p);
+    return true;
+}
+
+}  // namespace kamiba

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/program.h"
+
+namespace kamiba {
+
+// Whether the command line holds a switch ("/drop") in its all-lower-case or all-upper-case form,
+// anywhere; a mixed-case form is not the switch.
+bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch);
+
+// Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
+void CheckMemosOnScreen(Program& p);
+
+}  // namespace kamiba
