@@ -165,7 +165,7 @@ MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const Me
     }
     m.label1.font.strike = OptionIs(options, opt::kStrike, "1");
     m.label1.font.under = OptionIs(options, opt::kUnderline, "1");
-    if (!v[8].empty()) m.label1.font.name = std::string(v[8]);
+    m.label1.font.name = std::string(v[8]);
     ApplyFontSize(v[9], m.label1.font.size);
     ApplySwitch(v[10], m.label1.font.bold);
     ApplySwitch(v[11], m.label1.font.italic);
