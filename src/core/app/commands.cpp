@@ -22,9 +22,15 @@ void OnMenuCommand(Program& p, MenuItem item) {
         case MenuItem::M_FILE_Kamiba_1: ShowAboutMessage(p); break;
         case MenuItem::M_FILE_END:
         case MenuItem::M_FILE_END_1: QuitProgram(p); break;
-        case MenuItem::M_FILE_HAGASU: PeelOffMemo(p); break;
-        case MenuItem::M_FILE_MODOSU:
-        case MenuItem::SETTEI_MODOSU: PutBackUndoCopy(p); break;
+        case MenuItem::M_FILE_HAGASU:
+            p.DragState = 0;
+            PeelOffMemo(p);
+            break;
+        case MenuItem::M_FILE_MODOSU: PutBackUndoCopy(p); break;
+        case MenuItem::SETTEI_MODOSU:
+            PutBackUndoCopy(p);
+            p.platform.Editor().Hide();
+            break;
         case MenuItem::MENU_TOP: ToggleTopmostCommand(p); break;
         case MenuItem::M_STY3D: Toggle3DCommand(p); break;
         case MenuItem::OPTION_LOCK: ToggleLockCommand(p); break;

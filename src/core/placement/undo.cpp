@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/memo_set.h"
+#include "appearance/picture.h"
 #include "common/title.h"
 #include "placement/placement.h"
 
@@ -17,19 +18,6 @@ constexpr std::size_t kUndoLimit = 1000;
 void SetPutBackEnabled(Program& p, bool on) {
     p.Menus.SetEnabled(MenuItem::SETTEI_MODOSU, on);
     p.Menus.SetEnabled(MenuItem::M_FILE_MODOSU, on);
-}
-
-// The picture of a put-back memo; a file that has gone leaves the memo without picture or name.
-void LoadPutBackPicture(Program& p, Memo& m) {
-    m.image1.loaded = false;
-    if (m.image1.tag.empty()) return;
-    if (auto size = p.platform.LoadPicture(m.image1.tag)) {
-        m.image1.loaded = true;
-        m.image1.width = size->width;
-        m.image1.height = size->height;
-    } else {
-        m.image1.tag.clear();
-    }
 }
 
 }  // namespace
@@ -92,7 +80,6 @@ void PutBackUndoCopy(Program& p) {
 
     const int slot = FindFreeMemoSlot(p);
     p.CurrentMemo = slot;
-    EnsureMemoWindow(p, slot);
     Memo& m = p.Memos[static_cast<std::size_t>(slot)];
     m.tag = std::to_string(slot);
 
@@ -100,22 +87,18 @@ void PutBackUndoCopy(Program& p) {
     SetMemoGeometry(m, TwipRect{screen.width / 2 - c.width / 2, screen.height / 2 - c.height / 2, c.width,
                                 c.height});
 
+    // The slot is fresh, so alignment, strikethrough and underline are those of a new memo window:
+    // the copy carries only the four font attributes the settings file stores.
     m.backColor = c.backColor;
     m.label1.tag = c.label1.tag;
     m.label1.caption = c.label1.caption;
-    // Alignment, strikethrough and underline are those of a fresh memo window: the copy has only the
-    // four stored font attributes.
-    m.label1.alignment = Alignment::Left;
     m.label1.font.name = c.label1.font.name;
     m.label1.font.size = c.label1.font.size;
     m.label1.font.bold = c.label1.font.bold;
     m.label1.font.italic = c.label1.font.italic;
-    m.label1.font.strike = false;
-    m.label1.font.under = false;
     m.label1.foreColor = c.label1.foreColor;
-    m.image1 = MemoImage1{};
     m.image1.tag = c.image1.tag;
-    LoadPutBackPicture(p, m);
+    LoadMemoPicture(p, slot);
 
     SyncMemoWindow(p, slot);
     m.window->Show();
