@@ -1,0 +1,187 @@
+// Moving memos by their text and resizing them by their band.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "placement/placement.h"
+#include "unit/placement_fixture.h"
+
+namespace kamiba {
+namespace {
+
+class PlacementMoveTest : public PlacementFixture {};
+
+TEST_F(PlacementMoveTest, BandZonesAndPointers) {
+    // Left 1000, Top 1000, 3000 x 1500.
+    StartWith({Record("a")});
+    struct Row {
+        int x, y, zoneX, zoneY;
+        PointerShape pointer;
+    };
+    const Row rows[] = {
+        {30, 30, -1, -1, PointerShape::SizeNWSE},    {2990, 1490, 1, 1, PointerShape::SizeNWSE},
+        {2990, 10, 1, -1, PointerShape::SizeNESW},   {10, 1490, -1, 1, PointerShape::SizeNESW},
+        {500, 10, 0, -1, PointerShape::SizeNS},      {500, 1470, 0, 1, PointerShape::SizeNS},
+        {10, 700, -1, 0, PointerShape::SizeWE},      {2955, 100, 1, 0, PointerShape::SizeWE},
+        {44, 44, -1, -1, PointerShape::SizeNWSE},    {2954, 1454, 0, 0, PointerShape::SizeWE},
+        {45, 1455, 0, 1, PointerShape::SizeNS},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "x " << r.x << " y " << r.y);
+        Window(0)->pointer = PointerShape::Default;
+        OnBandMouseMove(*program, 0, 0, 0, r.x, r.y);
+        EXPECT_EQ(program->Drag.ResizeZoneX, r.zoneX);
+        EXPECT_EQ(program->Drag.ResizeZoneY, r.zoneY);
+        EXPECT_EQ(Window(0)->pointer, r.pointer);
+        EXPECT_EQ(program->Drag.ResizeRightEdge, 4000);
+        EXPECT_EQ(program->Drag.ResizeBottomEdge, 2500);
+    }
+    // Over the text the resize pointer goes away.
+    OnLabelMouseMove(*program, 0, 0, 0, 100, 100);
+    EXPECT_EQ(Window(0)->pointer, PointerShape::Default);
+}
+
+struct ResizeRow {
+    const char* name;
+    std::pair<int, int> press;
+    std::vector<std::pair<int, int>> moves;
+    TwipRect expected;  // from Left 4000, Top 1000, 2000 x 1500
+};
+
+class PlacementResizeTest : public PlacementFixture, public testing::WithParamInterface<ResizeRow> {};
+
+TEST_P(PlacementResizeTest, DragsTheBand) {
+    const ResizeRow& r = GetParam();
+    StartWith({Record("a", 4000, 1000, 2000, 1500)});
+    ForgetSettings();
+    DragBand(0, r.press.first, r.press.second, r.moves);
+    EXPECT_EQ(Geometry(0), r.expected);
+    EXPECT_EQ(Window(0)->geometry, r.expected);
+    EXPECT_EQ(Window(0)->contentRect, (TwipRect{45, 45, r.expected.width - 90, r.expected.height - 90}));
+    EXPECT_EQ(program->DragState, 0);
+    const TwipRect& e = r.expected;
+    EXPECT_EQ(Settings(), Record("a", e.left, e.top, e.width, e.height));
+}
+
+const ResizeRow kResizeRows[] = {
+    {"left band +1800 stops at the minimum, right edge kept", {10, 700}, {{1810, 700}}, {5700, 1000, 300, 1500}},
+    {"left band +500", {10, 700}, {{510, 700}}, {4500, 1000, 1500, 1500}},
+    // After the first step the left edge sits at the pointer: X then counts from the new edge.
+    {"left band twice", {10, 700}, {{-190, 700}, {-100, 700}}, {3700, 1000, 2300, 1500}},
+    {"right band grows", {1990, 700}, {{2290, 700}}, {4000, 1000, 2300, 1500}},
+    // After the first step the right edge sits at the pointer measured from the window's left.
+    {"right band twice", {1990, 700}, {{2290, 700}, {2390, 700}}, {4000, 1000, 2390, 1500}},
+    {"right band below the minimum keeps the left", {1990, 700}, {{100, 700}}, {4000, 1000, 300, 1500}},
+    {"bottom band: the top stays", {1000, 1490}, {{1000, 1990}}, {4000, 1000, 2000, 2000}},
+    {"top band below the minimum keeps the bottom", {1000, 10}, {{1000, 1400}}, {4000, 2200, 2000, 300}},
+    {"top-left corner", {10, 10}, {{110, 210}}, {4100, 1200, 1900, 1300}},
+    {"bottom-right corner", {1990, 1490}, {{1890, 1590}}, {4000, 1000, 1900, 1600}},
+    {"a side band ignores the other direction", {10, 700}, {{10, 200}}, {4000, 1000, 2000, 1500}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacementResizeTest, testing::ValuesIn(kResizeRows),
+                         [](const testing::TestParamInfo<ResizeRow>& row) {
+                             std::string n;
+                             for (char c : std::string(row.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return n;
+                         });
+
+TEST_F(PlacementMoveTest, BandReleaseSavesAlsoWithoutChange) {
+    StartWith({Record("a")});
+    ForgetSettings();
+    DragBand(0, 10, 700, {});
+    EXPECT_EQ(Settings(), Record("a"));
+}
+
+TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
+    // Left 1500, Top 300, 3000 x 1500: pixel (100, 20), 200 x 100 pixels.
+    StartWith({Record("a", 1500, 300, 3000, 1500)});
+    ForgetSettings();
+    OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
+    EXPECT_EQ(program->DragState, 1);
+    EXPECT_EQ(platform.outline, (PixelRect{100, 20, 300, 120}));
+    OnLabelMouseMove(*program, 0, 1, 0, 550, 275);
+    EXPECT_EQ(platform.outline, (PixelRect{110, 25, 310, 125}));
+    // The window stays where it was until the release.
+    EXPECT_EQ(Geometry(0), (TwipRect{1500, 300, 3000, 1500}));
+    EXPECT_FALSE(SettingsWritten());
+    OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 550, 275);
+
+    const std::vector<std::optional<PixelRect>> log = {
+        PixelRect{100, 20, 300, 120}, std::nullopt, PixelRect{110, 25, 310, 125}, std::nullopt};
+    EXPECT_EQ(platform.outlineLog, log);
+    EXPECT_FALSE(platform.outline);
+    EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{110, 25, 310, 125}));
+    EXPECT_EQ(Geometry(0), (TwipRect{1650, 375, 3000, 1500}));
+    EXPECT_GT(Window(0)->repaints, 0);
+    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(Settings(), Record("a", 1650, 375, 3000, 1500));
+}
+
+TEST_F(PlacementMoveTest, TextDragLandsOnWholePixelsAndMayLeaveTheScreen) {
+    StartWith({Record("a", 1507, 300, 3000, 1500)});
+    DragLabel(0, 0, 0, {{-3000, -700}});
+    // (1507 - 3000) \ 15 = -99 (towards zero), (300 - 700) \ 15 = -26.
+    EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{-99, -26, 101, 74}));
+    EXPECT_EQ(Geometry(0), (TwipRect{-1485, -390, 3000, 1500}));
+}
+
+TEST_F(PlacementMoveTest, TextClickWithoutMoveSavesInPlace) {
+    StartWith({Record("a", 1500, 300)});
+    ForgetSettings();
+    DragLabel(0, 100, 100, {});
+    EXPECT_EQ(Geometry(0), (TwipRect{1500, 300, 3000, 1500}));
+    EXPECT_EQ(Settings(), Record("a", 1500, 300));
+}
+
+TEST_F(PlacementMoveTest, LockedMemoDoesNotMoveButResizes) {
+    StartWith({Record("a", 1000, 1000, 3000, 1500, "1000000000")});
+    ForgetSettings();
+    DragLabel(0, 100, 100, {{900, 900}});
+    EXPECT_EQ(program->DragState, 0);
+    EXPECT_TRUE(platform.outlineLog.empty());
+    EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3000, 1500}));
+    EXPECT_FALSE(SettingsWritten());
+
+    DragBand(0, 2990, 700, {{3490, 700}});
+    EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3500, 1500}));
+    EXPECT_EQ(Settings(), Record("a", 1000, 1000, 3500, 1500, "1000000000"));
+}
+
+TEST_F(PlacementMoveTest, ReleaseAfterDismissedPopupChangesNothing) {
+    StartWith({Record("a")});
+    ForgetSettings();
+    Choose(0, std::nullopt);
+    EXPECT_EQ(program->DragState, 2);
+    OnLabelMouseMove(*program, 0, 1, 0, 900, 900);
+    OnBandMouseMove(*program, 0, 0, 0, 10, 10);
+    OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 900, 900);
+    EXPECT_EQ(program->DragState, 2);
+    EXPECT_TRUE(platform.outlineLog.empty());
+    EXPECT_FALSE(Window(0)->pixelGeometry);
+    EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3000, 1500}));
+    EXPECT_FALSE(SettingsWritten());
+}
+
+TEST_F(PlacementMoveTest, OutlineOfAnUnfinishedDragIsRemovedAtTheNextPress) {
+    StartWith({Record("a", 1500, 300), Record("b", 6000, 300)});
+    OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 0, 0);
+    // The release went elsewhere; the next drag starts on another memo.
+    OnLabelMouseDown(*program, 1, MouseButton::Left, 0, 0, 0);
+    EXPECT_EQ(platform.outline, (PixelRect{400, 20, 600, 120}));
+    OnLabelMouseUp(*program, 1, MouseButton::Left, 0, 0, 0);
+    EXPECT_FALSE(platform.outline);
+}
+
+TEST_F(PlacementMoveTest, DrawMoveFrameTwiceErases) {
+    StartWith({Record("a")});
+    DrawMoveFrame(*program, 1, 2, 3, 4);
+    EXPECT_EQ(platform.outline, (PixelRect{1, 2, 3, 4}));
+    DrawMoveFrame(*program, 1, 2, 3, 4);
+    EXPECT_FALSE(platform.outline);
+    EXPECT_FALSE(program->Drag.outlineShown);
+}
+
+}  // namespace
+}  // namespace kamiba
