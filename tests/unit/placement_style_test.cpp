@@ -59,8 +59,10 @@ TEST_F(PlacementStyleTest, PaintDrawsTheBorderAndTheLockMark) {
 
 TEST_F(PlacementStyleTest, AlwaysOnTopCommand) {
     StartWith({Record("a"), Record("b", 5000, 1000, 3000, 1500, "0000001000")});
+    EXPECT_TRUE(Window(1)->topmost);  // applied at the end of start-up
+    Window(1)->topmost = false;
     Choose(1, std::nullopt);
-    EXPECT_TRUE(Window(1)->topmost);  // applied before the pop-up opens
+    EXPECT_TRUE(Window(1)->topmost);  // and again before the pop-up opens
     EXPECT_FALSE(Window(0)->topmost);
 
     Choose(0, MenuItem::MENU_TOP);
