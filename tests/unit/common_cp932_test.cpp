@@ -137,6 +137,13 @@ TEST(CommonCp932, LongTextsConvertBeyondOneBuffer) {
     EXPECT_EQ(enc.bytes, bytes);
     EXPECT_EQ(DecodeCp932(bytes), utf8);
     EXPECT_EQ(DecodeCp932(bytes + "\x80"), utf8 + kFffd);
+
+    // One character without a form in the middle of a long text leaves out that character only.
+    const std::size_t half = utf8.size() / 2;
+    const Cp932Encoding stray = EncodeCp932(utf8.substr(0, half) + "\xC2\xA5" + utf8.substr(half));
+    EXPECT_FALSE(stray.complete);
+    EXPECT_EQ(stray.bytes, bytes);
+    EXPECT_FALSE(FitsCp932(utf8 + "\xE3\x80\x9C"));
 }
 
 }  // namespace

@@ -73,22 +73,21 @@ std::string DecodeAsciiOnly(std::string_view bytes) {
     return out;
 }
 
-// The CP932 form of one character, or nothing when it has none that decodes back to the same
+// Appends the CP932 form of text when every character has one that decodes back to the same
 // character. iconv's CP932 table also maps some look-alikes one way (¥ to 0x5C, 〜 U+301C to 0x81 0x60),
 // which would silently change the text when it is read back, so only exact round trips count.
-bool EncodeOneChar(std::string_view ch, std::string& out) {
+bool EncodeExact(std::string_view text, std::string& out) {
     Converter& enc = Encoder();
     if (!enc.ok()) {
-        if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80) {
-            out.append(ch);
-            return true;
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
         }
-        return false;
+        out.append(text);
+        return true;
     }
     std::string bytes;
-    std::string_view in = ch;
-    if (enc.Run(in, bytes) != 0) return false;
-    if (DecodeCp932(bytes) != ch) return false;
+    std::string_view in = text;
+    if (enc.Run(in, bytes) != 0 || DecodeCp932(bytes) != text) return false;
     out.append(bytes);
     return true;
 }
@@ -114,25 +113,30 @@ std::string DecodeCp932(std::string_view bytes) {
 
 Cp932Encoding EncodeCp932(std::string_view utf8) {
     Cp932Encoding result;
-    Converter& enc = Encoder();
-    if (enc.ok()) {
-        // The usual text converts and reads back whole; only a text that does not goes character by
-        // character.
-        std::string_view in = utf8;
-        if (enc.Run(in, result.bytes) == 0 && DecodeCp932(result.bytes) == utf8) return result;
-    }
-    result.bytes.clear();
+    if (EncodeExact(utf8, result.bytes)) return result;
+    // Blocks that convert whole go at once; only a block with a character that does not goes character
+    // by character, so one stray character costs little in a long file.
+    constexpr std::size_t kBlockChars = 256;
     result.complete = true;
     for (std::size_t off = 0; off < utf8.size();) {
-        const std::size_t n = CharSize(utf8, off);
-        if (!EncodeOneChar(utf8.substr(off, n), result.bytes)) result.complete = false;
-        off += n;
+        std::size_t end = off;
+        for (std::size_t i = 0; i < kBlockChars && end < utf8.size(); ++i) end += CharSize(utf8, end);
+        const std::string_view block = utf8.substr(off, end - off);
+        if (!EncodeExact(block, result.bytes)) {
+            for (std::size_t c = 0; c < block.size();) {
+                const std::size_t n = CharSize(block, c);
+                if (!EncodeExact(block.substr(c, n), result.bytes)) result.complete = false;
+                c += n;
+            }
+        }
+        off = end;
     }
     return result;
 }
 
 bool FitsCp932(std::string_view utf8) {
-    return EncodeCp932(utf8).complete;
+    std::string bytes;
+    return EncodeExact(utf8, bytes);
 }
 
 }  // namespace kamiba
