@@ -15,6 +15,17 @@
 namespace kamiba {
 
 class ProgramFixture : public ::testing::Test {
+public:
+    // One record of the settings file with the usual defaults, for tests that only care about some fields.
+    static std::string Record(const std::string& text, int left = 1000, int top = 1000, int width = 3000,
+                              int height = 1500, const std::string& options = "0000000000",
+                              const std::string& picture = "") {
+        return "\"" + options + "\"," + std::to_string(top) + "," + std::to_string(left) + "," +
+               std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(width - 90) + "," +
+               std::to_string(height - 90) + ",\"" + text + "\",\"IPAGothic\",9,0,0,8454143,0,\"" + picture +
+               "\"\r\n";
+    }
+
 protected:
     ProgramFixture() : program(std::make_unique<Program>(platform)) {}
 
@@ -29,16 +40,6 @@ protected:
 
     // Runs the start-up with this command line; false when the program ended during it.
     bool Start(const std::string& commandLine = "") { return StartUp(*program, commandLine); }
-
-    // One record of the settings file with the usual defaults, for tests that only care about some fields.
-    static std::string Record(const std::string& text, int left = 1000, int top = 1000, int width = 3000,
-                              int height = 1500, const std::string& options = "0000000000",
-                              const std::string& picture = "") {
-        return "\"" + options + "\"," + std::to_string(top) + "," + std::to_string(left) + "," +
-               std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(width - 90) + "," +
-               std::to_string(height - 90) + ",\"" + text + "\",\"IPAGothic\",9,0,0,8454143,0,\"" + picture +
-               "\"\r\n";
-    }
 
     Memo& MemoAt(int slot) { return program->Memos.at(static_cast<std::size_t>(slot)); }
     FakeMemoWindow* Window(int slot) { return platform.WindowOf(slot); }

@@ -111,11 +111,11 @@ void LoadAllMemos(Program& p) {
         m.window.reset();
         static_cast<MemoFields&>(m) = std::move(parsed.memos[k]);
         m.tag = std::to_string(slot);
+        p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
         EnsureMemoWindow(p, slot);
         if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);
         SyncMemoWindow(p, slot);
         m.window->Show();
-        p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
     }
 }
 

@@ -46,6 +46,9 @@ void OnLabelDoubleClick(Program& p, int slot) {
     SyncMenuChecks(p);
     p.Menus.SetVisible(MenuItem::M_FILE, false);
     OpenEditorForMemo(p);
+    // Opening made the pop-up menu visible again; the editor's menu bar must not show it, and the
+    // window system may not activate the editor (whose activation would hide it too).
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
 }
 
 void OnLabelMouseMove(Program& p, int slot, int /*buttons*/, int /*shift*/, int x, int y) {

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/memo_set.h"
+#include "app/startup.h"
+#include "common/title.h"
+#include "fake/program_fixture.h"
+
+namespace kamiba {
+namespace {
+
+const std::string kTitle(kProgramTitle);
+
+// Two memos: A (slot 0) at 1000/1000, 3000 x 1500; B (slot 1) at 5000/2000, 2000 x 1000.
+// The right-edge arrangement puts B first (nearer the right edge): B at 7600/0, A at 6600/1015.
+// The left-edge arrangement puts A first: A at 0/0, B at 0/1515.
+const std::string kTwoMemos =
+    ProgramFixture::Record("A", 1000, 1000, 3000, 1500) + ProgramFixture::Record("B", 5000, 2000, 2000, 1000);
+
+enum class Arranged { None, Right, Left };
+
+struct StartRow {
+    const char* name;
+    const char* commandLine;
+    bool memos;
+    bool editorShown;
+    Arranged arranged;
+    bool ended;
+};
+
+class StartUpTable : public ProgramFixture, public ::testing::WithParamInterface<StartRow> {};
+
+TEST_P(StartUpTable, EditorArrangementAndEnd) {
+    const StartRow& row = GetParam();
+    if (row.memos) WriteSettings(kTwoMemos);
+    const auto before = platform.SettingsBytes();
+
+    EXPECT_EQ(Start(row.commandLine), !row.ended);
+    EXPECT_EQ(program->Ended, row.ended);
+    EXPECT_EQ(platform.quitCalls, row.ended ? 1 : 0);
+    EXPECT_EQ(platform.editor.visible, row.editorShown);
+    EXPECT_TRUE(platform.messages.empty());
+
+    if (!row.memos) {
+        EXPECT_EQ(program->LastMemoIndex, -1);
+        EXPECT_TRUE(platform.Windows().empty());
+        return;
+    }
+    ASSERT_EQ(program->LastMemoIndex, 1);
+    const TwipRect a = Window(0)->geometry;
+    const TwipRect b = Window(1)->geometry;
+    switch (row.arranged) {
+        case Arranged::None:
+            EXPECT_EQ(a, (TwipRect{1000, 1000, 3000, 1500}));
+            EXPECT_EQ(b, (TwipRect{5000, 2000, 2000, 1000}));
+            EXPECT_EQ(platform.SettingsBytes(), before) << "nothing to save without an arrangement";
+            break;
+        case Arranged::Right:
+            EXPECT_EQ(a, (TwipRect{6600, 1015, 3000, 1500}));
+            EXPECT_EQ(b, (TwipRect{7600, 0, 2000, 1000}));
+            EXPECT_EQ(Settings(), Record("A", 6600, 1015, 3000, 1500) + Record("B", 7600, 0, 2000, 1000));
+            break;
+        case Arranged::Left:
+            EXPECT_EQ(a, (TwipRect{0, 0, 3000, 1500}));
+            EXPECT_EQ(b, (TwipRect{0, 1515, 2000, 1000}));
+            EXPECT_EQ(Settings(), Record("A", 0, 0, 3000, 1500) + Record("B", 0, 1515, 2000, 1000));
+            break;
+    }
+    EXPECT_TRUE(Window(0)->visible);
+    EXPECT_TRUE(Window(1)->visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StartUpTable,
+    ::testing::Values(StartRow{"NoneEmpty", "", false, true, Arranged::None, false},
+                      StartRow{"NoneExit", "/exit", false, false, Arranged::None, true},
+                      StartRow{"NoneExitUpper", "kamiba /EXIT", false, false, Arranged::None, true},
+                      StartRow{"NoneExitMixed", "/Exit", false, true, Arranged::None, false},
+                      StartRow{"NoneRight", "/right", false, true, Arranged::None, false},
+                      StartRow{"SomeEmpty", "", true, false, Arranged::None, false},
+                      StartRow{"SomeExit", "/exit", true, false, Arranged::None, false},
+                      StartRow{"SomeRight", "/right", true, false, Arranged::Right, false},
+                      StartRow{"SomeRightInsideWord", "x/righty", true, false, Arranged::Right, false},
+                      StartRow{"SomeUpperRightLowerLeft", "/left /RIGHT", true, false, Arranged::Right, false},
+                      StartRow{"SomeLeft", "/left", true, false, Arranged::Left, false},
+                      StartRow{"SomeLeftUpper", "/LEFT", true, false, Arranged::Left, false},
+                      StartRow{"SomeMixedRight", "/Right", true, false, Arranged::None, false},
+                      StartRow{"SomeMixedLeft", "/lEFT", true, false, Arranged::None, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HasSwitch, MatchesOnlyAllLowerOrAllUpperAnywhere) {
+    EXPECT_TRUE(HasSwitch("/drop", "/drop"));
+    EXPECT_TRUE(HasSwitch("a b /DROP c", "/drop"));
+    EXPECT_TRUE(HasSwitch("/dropped", "/drop"));
+    EXPECT_FALSE(HasSwitch("/Drop", "/drop"));
+    EXPECT_FALSE(HasSwitch("drop", "/drop"));
+    EXPECT_FALSE(HasSwitch("", "/drop"));
+}
+
+using StartUpTest = ProgramFixture;
+
+TEST_F(StartUpTest, PreparesTheEditorMenusAndSharedValues) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(platform.editor.caption, kTitle);
+    EXPECT_EQ(platform.editor.text, kTitle);
+    EXPECT_EQ(program->CurrentMemo, 0);
+    EXPECT_EQ(program->NewMemoOffsetX, 213);
+    EXPECT_EQ(program->NewMemoOffsetY, 160);
+    // The edit box fills the client area: the margins are half the frame less the band, and the
+    // frame height less the band and that.
+    EXPECT_EQ(program->EditorMarginX, 15);
+    EXPECT_EQ(program->EditorMarginY, 615);
+    for (MenuItem item : {MenuItem::SETTEI_MODOSU, MenuItem::M_FILE_MODOSU, MenuItem::M_FILE_HARIKAE,
+                          MenuItem::M_FILE_YAME}) {
+        EXPECT_FALSE(platform.MenuOf(item).enabled) << MenuEntryOf(item).name;
+    }
+    EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARITUKE).enabled);
+    EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE).visible);
+    EXPECT_FALSE(program->AcceptDroppedFiles);
+}
+
+TEST_F(StartUpTest, DropSwitchMakesEveryMemoWindowAcceptFiles) {
+    WriteSettings(kTwoMemos);
+    ASSERT_TRUE(Start("/DROP"));
+    EXPECT_TRUE(program->AcceptDroppedFiles);
+    EXPECT_TRUE(Window(0)->acceptDrops);
+    EXPECT_TRUE(Window(1)->acceptDrops);
+}
+
+TEST_F(StartUpTest, WithoutDropSwitchNoWindowAcceptsFiles) {
+    WriteSettings(kTwoMemos);
+    ASSERT_TRUE(Start("/Drop"));
+    EXPECT_FALSE(program->AcceptDroppedFiles);
+    EXPECT_FALSE(Window(0)->acceptDrops);
+}
+
+TEST_F(StartUpTest, SecondInstanceShowsTheMessageAndEndsBeforeTouchingAnything) {
+    WriteSettings(kTwoMemos);
+    const auto before = platform.SettingsBytes();
+    platform.anotherInstanceRunning = true;
+
+    EXPECT_FALSE(Start("/right"));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, kTitle + "\r\n既に動作中です。");
+    EXPECT_EQ(platform.messages[0].title, kTitle);
+    EXPECT_TRUE(program->Ended);
+    EXPECT_EQ(platform.quitCalls, 1);
+    EXPECT_TRUE(platform.createdSlots.empty());
+    EXPECT_FALSE(platform.editor.visible);
+    EXPECT_EQ(platform.editor.caption, "かみば");
+    EXPECT_EQ(platform.SettingsBytes(), before);
+}
+
+TEST_F(StartUpTest, LoadedMemoShowsItsStoredProperties) {
+    WriteSettings("\"0001100000\",300,1500,3000,1200,2910,1110,\"一行目\r\n二行目\",\"IPAMincho\",12,-1,0,255,"
+                  "16711680,\"\"\r\n");
+    ASSERT_TRUE(Start());
+    const FakeMemoWindow* w = Window(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry, (TwipRect{1500, 300, 3000, 1200}));
+    EXPECT_EQ(w->contentRect, (TwipRect{45, 45, 2910, 1110}));
+    EXPECT_EQ(w->text, "一行目\r\n二行目");
+    EXPECT_EQ(w->font, (MemoFont{"IPAMincho", 12, true, false, true, false}));
+    EXPECT_EQ(w->alignment, Alignment::Right);
+    EXPECT_EQ(w->backColor, 255);
+    EXPECT_EQ(w->textColor, 16711680);
+    EXPECT_EQ(w->picture, "");
+    EXPECT_TRUE(w->visible);
+    EXPECT_FALSE(platform.editor.visible);
+    EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARIKAE).enabled);
+    EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE).visible);
+}
+
+TEST_F(StartUpTest, PictureThatLoadsIsShownAndOneThatDoesNotIsForgotten) {
+    platform.pictures["/pics/cat.bmp"] = {1500, 900};
+    WriteSettings(Record("a", 1000, 1000, 3000, 1500, "0000000000", "/pics/cat.bmp") +
+                  Record("b", 1000, 3000, 3000, 1500, "0000000000", "/pics/gone.bmp"));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Window(0)->picture, "/pics/cat.bmp");
+    EXPECT_EQ(MemoAt(0).image1.width, 1500);
+    EXPECT_EQ(Window(1)->picture, "");
+    EXPECT_EQ(MemoAt(1).image1.tag, "");
+    ASSERT_TRUE(SaveAllMemos(*program));
+    EXPECT_EQ(Settings(), Record("a", 1000, 1000, 3000, 1500, "0000000000", "/pics/cat.bmp") +
+                              Record("b", 1000, 3000, 3000, 1500));
+}
+
+struct ScreenRow {
+    const char* name;
+    std::vector<TwipRect> screens;  // empty: the primary screen alone
+    int left;
+    int top;
+    int width;
+    bool arranged;
+};
+
+class OnScreenTable : public ProgramFixture, public ::testing::WithParamInterface<ScreenRow> {};
+
+// Memo A stays at 1000/1000; memo B is placed by the row. Only an arrangement moves A.
+TEST_P(OnScreenTable, OffScreenMemoRearrangesAll) {
+    const ScreenRow& row = GetParam();
+    platform.screens = row.screens;
+    WriteSettings(Record("A", 1000, 1000, 3000, 1500) + Record("B", row.left, row.top, row.width, 1000));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Window(0)->geometry.left != 1000, row.arranged);
+    if (row.arranged) {
+        EXPECT_EQ(Window(0)->geometry.left + Window(0)->geometry.width, 9600) << "right edge";
+    }
+}
+
+const std::vector<TwipRect> kTwoSideBySide = {{0, 0, 9600, 7200}, {9600, 0, 9600, 7200}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, OnScreenTable,
+    ::testing::Values(ScreenRow{"Inside", {}, 5000, 2000, 2000, false},
+                      ScreenRow{"LeftEdgeAtScreenWidth", {}, 9600, 2000, 2000, true},
+                      ScreenRow{"LeftEdgeOneTwipInside", {}, 9599, 2000, 2000, false},
+                      ScreenRow{"TopEdgeAtScreenHeight", {}, 1000, 7200, 2000, true},
+                      ScreenRow{"HalfVisibleAtRight", {}, 8000, 2000, 3000, false},
+                      ScreenRow{"FarLeftStaysAlone", {}, -5000, 2000, 2000, false},
+                      ScreenRow{"OnSecondScreenToTheRight", kTwoSideBySide, 12000, 2000, 2000, false},
+                      ScreenRow{"BeyondSecondScreen", kTwoSideBySide, 19200, 2000, 2000, true},
+                      ScreenRow{"BelowBothScreens", kTwoSideBySide, 12000, 7200, 2000, true},
+                      ScreenRow{"SecondScreenBelowOnly",
+                                {{0, 0, 9600, 7200}, {0, 7200, 9600, 7200}},
+                                12000,
+                                9000,
+                                2000,
+                                true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(StartUpTest, ArrangementStartsANewColumnOneStepInAndLower) {
+    // Five memos 2000 high: three fit in a 7200-twip column (0, 2015, 4030; the next would end at
+    // 8045), the fourth starts the second column at 160, 213 twips further left.
+    std::string file;
+    for (int i = 0; i < 5; ++i) file += Record("m" + std::to_string(i), 1000, 100 + 10 * i, 1000, 2000);
+    WriteSettings(file);
+    ASSERT_TRUE(Start("/right"));
+    const std::vector<TwipRect> expected = {{8600, 0, 1000, 2000},
+                                            {8600, 2015, 1000, 2000},
+                                            {8600, 4030, 1000, 2000},
+                                            {8387, 160, 1000, 2000},
+                                            {8387, 2175, 1000, 2000}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Window(i)->geometry, expected[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(StartUpTest, ExcludedMemoKeepsItsPlace) {
+    WriteSettings(Record("A", 1000, 1000, 3000, 1500, "0000000010") + Record("B", 5000, 2000, 2000, 1000));
+    ASSERT_TRUE(Start("/left"));
+    EXPECT_EQ(Window(0)->geometry, (TwipRect{1000, 1000, 3000, 1500}));
+    EXPECT_EQ(Window(1)->geometry, (TwipRect{0, 0, 2000, 1000}));
+}
+
+TEST_F(StartUpTest, LeftArrangementOrdersNegativePositionsFirstBySmallerMagnitude) {
+    WriteSettings(Record("a", 0, 500, 1000, 1000) + Record("b", -300, 500, 1000, 1000) +
+                  Record("c", -15, 500, 1000, 1000));
+    ASSERT_TRUE(Start("/left"));
+    EXPECT_EQ(Window(2)->geometry.top, 0);
+    EXPECT_EQ(Window(1)->geometry.top, 1015);
+    EXPECT_EQ(Window(0)->geometry.top, 2030);
+}
+
+}  // namespace
+}  // namespace kamiba
