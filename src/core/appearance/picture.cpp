@@ -17,7 +17,7 @@ void LoadMemoPicture(Program& p, int slot) {
         m.image1.tag.clear();
         m.image1.loaded = false;
     }
-    if (m.window) m.window->SetPicture(m.image1.loaded ? m.image1.tag : std::string{});
+    if (m.window) SyncMemoWindow(p, slot);
 }
 
 }  // namespace kamiba
