@@ -1,0 +1,139 @@
+#include "qt/editor_widget.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+
+#include "qt/convert.h"
+#include "qt/fonts.h"
+
+namespace kamiba {
+
+EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
+    : QMainWindow(nullptr), gate_(gate), tppX_(tppX), tppY_(tppY), client_(new QWidget(this)),
+      textBox_(new QPlainTextEdit(client_)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("かみば"));
+    setCentralWidget(client_);
+    client_->setObjectName(QStringLiteral("client"));
+    textBox_->setObjectName(QStringLiteral("Text1"));
+    textBox_->setFrameShape(QFrame::NoFrame);
+    textBox_->setTabChangesFocus(false);
+    textBox_->setGeometry(TwipsToPixels(TwipRect{0, 0, 3735, 1095}, tppX_, tppY_));
+    MemoFont font;
+    font.name = ToStdString(JapaneseFontFamily());
+    SetFont(font);
+    SetColors(MakeRgb(255, 255, 128), 0);
+
+    menus_ = std::make_unique<MenuSet>(*menuBar(), [this](MenuItem item) {
+        gate_.Deliver([item](EventSink& sink) { sink.MenuCommand(item); });
+    });
+    // The menu bar belongs in the window: a desktop-wide menu would leave the editor without one.
+    menuBar()->setNativeMenuBar(false);
+
+    const QRect design = TwipsToPixels(TwipRect{1020, 2160, 3735, 1110}, tppX_, tppY_);
+    move(design.topLeft());
+    resize(design.size());
+    textBox_->setFocus();
+}
+
+void EditorWidget::Show() {
+    show();
+    raise();
+    activateWindow();
+    textBox_->setFocus();
+}
+
+void EditorWidget::Hide() { hide(); }
+
+bool EditorWidget::IsVisible() const { return isVisible(); }
+
+bool EditorWidget::IsActive() const { return isActiveWindow(); }
+
+void EditorWidget::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
+
+TwipRect EditorWidget::Geometry() const {
+    const QRect frame = frameGeometry();
+    return TwipRect{frame.left() * tppX_, frame.top() * tppY_, frame.width() * tppX_, frame.height() * tppY_};
+}
+
+void EditorWidget::SetGeometry(const TwipRect& rect) {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int frameWidth = frame.width() - inner.width();
+    const int frameHeight = frame.height() - inner.height();
+    const QSize before = size();
+    inSetGeometry_ = true;
+    // A top-level's move places its frame, its resize sizes what lies inside the frame.
+    move(rect.left / tppX_, rect.top / tppY_);
+    resize(std::max(1, rect.width / tppX_ - frameWidth), std::max(1, rect.height / tppY_ - frameHeight));
+    inSetGeometry_ = false;
+    if (size() != before) NotifyResized();
+}
+
+TwipSize EditorWidget::ClientSize() const {
+    // A hidden window lays itself out only when shown; the program measures it before that.
+    if (QLayout* l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    const QSize client = client_->size();
+    return TwipSize{client.width() * tppX_, client.height() * tppY_};
+}
+
+TwipSize EditorWidget::TextBoxSize() const {
+    return TwipSize{textBox_->width() * tppX_, textBox_->height() * tppY_};
+}
+
+void EditorWidget::SetTextBoxRect(const TwipRect& rect) { textBox_->setGeometry(TwipsToPixels(rect, tppX_, tppY_)); }
+
+std::string EditorWidget::Text() const { return DisplayTextToCore(textBox_->toPlainText()); }
+
+void EditorWidget::SetText(const std::string& text) { textBox_->setPlainText(CoreTextToDisplay(text)); }
+
+void EditorWidget::SetFont(const MemoFont& font) { textBox_->setFont(ToQFont(font)); }
+
+void EditorWidget::SetColors(Rgb back, Rgb fore) {
+    QPalette palette = textBox_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, ToQColor(back));
+        palette.setColor(group, QPalette::Text, ToQColor(fore));
+    }
+    textBox_->setPalette(palette);
+}
+
+void EditorWidget::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    const bool active = isActiveWindow();
+    if (active == active_) return;
+    active_ = active;
+    gate_.Deliver([active](EventSink& sink) {
+        if (active) sink.EditorActivated();
+        else sink.EditorDeactivated();
+    });
+}
+
+void EditorWidget::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!inSetGeometry_) NotifyResized();
+}
+
+void EditorWidget::NotifyResized() {
+    gate_.DeliverAlways([](EventSink& sink) { sink.EditorResized(); });
+}
+
+void EditorWidget::closeEvent(QCloseEvent* event) {
+    if (gate_.Busy()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const bool shutdown = qApp->isSavingSession();
+    gate_.Deliver([shutdown](EventSink& sink) { sink.EditorClosed(shutdown); });
+}
+
+}  // namespace kamiba

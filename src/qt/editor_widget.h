@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+#include "platform/platform.h"
+#include "qt/event_sink.h"
+#include "qt/menus.h"
+
+namespace kamiba {
+
+// The editor window Form1: an ordinary resizable window whose menu bar is built from the menu table,
+// with the edit box Text1 placed by the program inside the client area below the menu bar.
+class EditorWidget final : public QMainWindow, public EditorWindow {
+    Q_OBJECT
+
+public:
+    EditorWidget(EventGate& gate, int tppX, int tppY);
+
+    MenuSet& Menus() { return *menus_; }
+    QPlainTextEdit* TextBox() const { return textBox_; }
+
+    void Show() override;
+    void Hide() override;
+    bool IsVisible() const override;
+    bool IsActive() const override;
+    void SetCaption(const std::string& caption) override;
+    TwipRect Geometry() const override;
+    void SetGeometry(const TwipRect& rect) override;
+    TwipSize ClientSize() const override;
+    TwipSize TextBoxSize() const override;
+    void SetTextBoxRect(const TwipRect& rect) override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    void SetFont(const MemoFont& font) override;
+    void SetColors(Rgb back, Rgb fore) override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void NotifyResized();
+
+    EventGate& gate_;
+    int tppX_;
+    int tppY_;
+    QWidget* client_;
+    QPlainTextEdit* textBox_;
+    std::unique_ptr<MenuSet> menus_;
+    bool active_ = false;
+    bool inSetGeometry_ = false;
+};
+
+}  // namespace kamiba

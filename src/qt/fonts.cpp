@@ -1,0 +1,71 @@
+#include "qt/fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace kamiba {
+
+namespace {
+
+bool HasFamily(const QStringList& families, const QString& name) {
+    return families.contains(name, Qt::CaseInsensitive);
+}
+
+// The first installed of the wanted families, then the general Japanese family.
+QStringList Candidates(const QStringList& families, std::initializer_list<const char*> wanted) {
+    QStringList out;
+    for (const char* w : wanted) {
+        const QString name = QString::fromUtf8(w);
+        if (HasFamily(families, name)) out << name;
+    }
+    const QString general = JapaneseFontFamily();
+    if (!out.contains(general)) out << general;
+    return out;
+}
+
+}  // namespace
+
+QString JapaneseFontFamily() {
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* preferred : {"IPAGothic", "IPAPGothic", "IPAexGothic"}) {
+            if (HasFamily(families, QString::fromUtf8(preferred))) return QString::fromUtf8(preferred);
+        }
+        const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+        if (!japanese.isEmpty()) return japanese.first();
+        for (auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese,
+                            QFontDatabase::Korean}) {
+            const QStringList cjk = QFontDatabase::families(system);
+            if (!cjk.isEmpty()) return cjk.first();
+        }
+        return QGuiApplication::font().family();
+    }();
+    return family;
+}
+
+void InstallFontSubstitutions() {
+    const QStringList families = QFontDatabase::families();
+    const QStringList gothic = Candidates(families, {"IPAGothic", "IPAexGothic"});
+    const QStringList pgothic = Candidates(families, {"IPAPGothic", "IPAexGothic", "IPAGothic"});
+    const QStringList mincho = Candidates(families, {"IPAMincho", "IPAexMincho"});
+    const QStringList pmincho = Candidates(families, {"IPAPMincho", "IPAexMincho", "IPAMincho"});
+
+    const struct {
+        const char* windowsName;
+        const QStringList& substitutes;
+    } table[] = {
+        {"ＭＳ ゴシック", gothic},  {"MS Gothic", gothic},   {"ＭＳ Ｐゴシック", pgothic},
+        {"MS PGothic", pgothic},    {"ＭＳ 明朝", mincho},   {"MS Mincho", mincho},
+        {"ＭＳ Ｐ明朝", pmincho},   {"MS PMincho", pmincho},
+    };
+    for (const auto& row : table) {
+        const QString name = QString::fromUtf8(row.windowsName);
+        // An installed font of that very name wins over any substitute.
+        if (HasFamily(families, name)) continue;
+        QFont::insertSubstitutions(name, row.substitutes);
+    }
+}
+
+}  // namespace kamiba

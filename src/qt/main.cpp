@@ -1,0 +1,54 @@
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "app/handlers.h"
+#include "app/program.h"
+#include "qt/event_sink.h"
+#include "qt/fonts.h"
+#include "qt/qt_platform.h"
+#include "qt/startup.h"
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kamiba::UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(kamiba::VersionText().c_str(), stdout);
+            return 0;
+        }
+    }
+
+    kamiba::ChooseDisplayPlatform(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kamiba"));
+    QApplication::setDesktopFileName(QStringLiteral("kamiba"));
+    // The program ends when it says so, not when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The standard dialogs speak the program's language.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTranslator);
+    }
+    kamiba::InstallFontSubstitutions();
+
+    kamiba::QtPlatform platform;
+    kamiba::Program program(platform);
+    kamiba::ProgramEvents events(program);
+    platform.SetEventSink(&events);
+
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    bool running = false;
+    platform.Gate().DeliverAlways([&](kamiba::EventSink&) {
+        running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments));
+    });
+    if (!running || platform.QuitRequested()) return 0;
+    return app.exec();
+}

@@ -1,0 +1,416 @@
+#include "qt/memo_widget.h"
+
+#include <cmath>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+#include <QUrl>
+#include <QWindow>
+
+#include "qt/convert.h"
+#include "qt/fonts.h"
+#include "qt/memo_painter.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr int kBand = 45;
+
+std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+int ButtonsOf(Qt::MouseButtons buttons) {
+    int sum = 0;
+    if (buttons & Qt::LeftButton) sum += static_cast<int>(MouseButton::Left);
+    if (buttons & Qt::RightButton) sum += static_cast<int>(MouseButton::Right);
+    if (buttons & Qt::MiddleButton) sum += static_cast<int>(MouseButton::Middle);
+    return sum;
+}
+
+int ShiftOf(Qt::KeyboardModifiers modifiers) {
+    int sum = 0;
+    if (modifiers & Qt::ShiftModifier) sum += kShiftMask;
+    if (modifiers & Qt::ControlModifier) sum += kCtrlMask;
+    if (modifiers & Qt::AltModifier) sum += kAltMask;
+    return sum;
+}
+
+Qt::CursorShape CursorOf(PointerShape shape) {
+    switch (shape) {
+    case PointerShape::SizeNESW: return Qt::SizeBDiagCursor;
+    case PointerShape::SizeNS: return Qt::SizeVerCursor;
+    case PointerShape::SizeNWSE: return Qt::SizeFDiagCursor;
+    case PointerShape::SizeWE: return Qt::SizeHorCursor;
+    case PointerShape::Default: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) paths.push_back(ToStdString(url.toLocalFile()));
+    }
+    return paths;
+}
+
+}  // namespace
+
+MemoWidget::MemoWidget(EventGate& gate, int slot, int tppX, int tppY)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), gate_(&gate), slot_(slot), tppX_(tppX),
+      tppY_(tppY) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setAcceptDrops(false);
+    setObjectName(QStringLiteral("Form2"));
+    font_ = QFont(JapaneseFontFamily());
+    font_.setPointSizeF(9);
+    SetTwipGeometry(TwipRect{510, 3270, 3765, 1095});
+}
+
+void MemoWidget::SetTwipGeometry(const TwipRect& rect) {
+    setGeometry(TwipsToPixels(rect, tppX_, tppY_));
+}
+
+void MemoWidget::SetBackColor(Rgb colour) {
+    back_ = ToQColor(colour);
+    update();
+}
+
+void MemoWidget::SetShownText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void MemoWidget::SetTextColor(Rgb colour) {
+    textColour_ = ToQColor(colour);
+    update();
+}
+
+void MemoWidget::SetMemoFont(const MemoFont& font) {
+    font_ = ToQFont(font);
+    update();
+}
+
+void MemoWidget::SetTextAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void MemoWidget::SetContentRect(const TwipRect& rect) {
+    content_ = rect;
+    contentSet_ = true;
+    update();
+}
+
+void MemoWidget::SetPicture(const QImage& image) {
+    picture_ = image;
+    update();
+}
+
+void MemoWidget::SetTopmost(bool on) {
+    topmost_ = on;
+    ApplyTopmost();
+}
+
+void MemoWidget::ApplyTopmost() {
+    // The native window's flag changes the stacking only; the widget's own flags would re-create
+    // and hide the window.
+    if (QWindow* window = windowHandle()) {
+        if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != topmost_) {
+            window->setFlag(Qt::WindowStaysOnTopHint, topmost_);
+        }
+    }
+}
+
+void MemoWidget::SetPointer(PointerShape shape) {
+    if (shape == PointerShape::Default) unsetCursor();
+    else setCursor(CursorOf(shape));
+}
+
+void MemoWidget::ClearCanvas() {
+    canvas_ = QImage();
+    update();
+}
+
+QImage& MemoWidget::Canvas() {
+    const QSize wanted = size().expandedTo(canvas_.size());
+    if (canvas_.isNull() || canvas_.size() != wanted) {
+        QImage grown(wanted, QImage::Format_ARGB32_Premultiplied);
+        grown.fill(Qt::transparent);
+        if (!canvas_.isNull()) {
+            QPainter p(&grown);
+            p.drawImage(0, 0, canvas_);
+        }
+        canvas_ = grown;
+    }
+    return canvas_;
+}
+
+QRect MemoWidget::ContentPixels() const {
+    if (contentSet_) return TwipsToPixels(content_, tppX_, tppY_);
+    const int w = width() * tppX_;
+    const int h = height() * tppY_;
+    return TwipsToPixels(TwipRect{kBand, kBand, w - 2 * kBand, h - 2 * kBand}, tppX_, tppY_);
+}
+
+void MemoWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), back_);
+    if (!canvas_.isNull()) painter.drawImage(0, 0, canvas_);
+
+    if (gate_) {
+        QtMemoPainter memoPainter(painter, tppX_, tppY_);
+        const int slot = slot_;
+        gate_->DeliverAlways([&](EventSink& sink) { sink.MemoPaint(slot, memoPainter); });
+    }
+
+    const QRect content = ContentPixels();
+    if (content.width() <= 0 || content.height() <= 0) return;
+    painter.setClipRect(content);
+    if (!picture_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(content, picture_);
+    }
+    painter.setFont(font_);
+    painter.setPen(textColour_);
+    QTextOption option;
+    // A label breaks lines at word boundaries and Japanese text at any character.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (alignment_ == Alignment::Right) horizontal = Qt::AlignRight;
+    else if (alignment_ == Alignment::Center) horizontal = Qt::AlignHCenter;
+    option.setAlignment(horizontal | Qt::AlignTop);
+    painter.drawText(QRectF(content), text_, option);
+}
+
+MemoWidget::Surface MemoWidget::SurfaceAt(const QPoint& pixel) const {
+    return ContentPixels().contains(pixel) ? Surface::Label : Surface::Band;
+}
+
+QPoint MemoWidget::TwipsOn(Surface surface, const QPointF& pixel) const {
+    int x = static_cast<int>(std::floor(pixel.x())) * tppX_;
+    int y = static_cast<int>(std::floor(pixel.y())) * tppY_;
+    if (surface == Surface::Label) {
+        const QRect content = ContentPixels();
+        x -= content.left() * tppX_;
+        y -= content.top() * tppY_;
+    }
+    return QPoint(x, y);
+}
+
+void MemoWidget::mousePressEvent(QMouseEvent* event) {
+    const auto button = ButtonOf(event->button());
+    if (!button || !gate_) return;
+    // The surface that takes the first button keeps the pointer until all buttons are up.
+    if (event->buttons() == event->button() || pressed_ == Surface::None) {
+        pressed_ = SurfaceAt(event->position().toPoint());
+    }
+    const Surface surface = pressed_;
+    const QPoint at = TwipsOn(surface, event->position());
+    const int shift = ShiftOf(event->modifiers());
+    const int slot = slot_;
+    gate_->Deliver([&](EventSink& sink) {
+        if (surface == Surface::Label) sink.LabelMouseDown(slot, *button, shift, at.x(), at.y());
+        else sink.BandMouseDown(slot, *button, shift, at.x(), at.y());
+    });
+}
+
+void MemoWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!gate_) return;
+    const Surface surface = (event->buttons() != Qt::NoButton && pressed_ != Surface::None)
+                                ? pressed_
+                                : SurfaceAt(event->position().toPoint());
+    const QPoint at = TwipsOn(surface, event->position());
+    const int buttons = ButtonsOf(event->buttons());
+    const int shift = ShiftOf(event->modifiers());
+    const int slot = slot_;
+    gate_->Deliver([&](EventSink& sink) {
+        if (surface == Surface::Label) sink.LabelMouseMove(slot, buttons, shift, at.x(), at.y());
+        else sink.BandMouseMove(slot, buttons, shift, at.x(), at.y());
+    });
+}
+
+void MemoWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const auto button = ButtonOf(event->button());
+    if (!button || !gate_) return;
+    const Surface surface = pressed_ != Surface::None ? pressed_ : SurfaceAt(event->position().toPoint());
+    if (event->buttons() == Qt::NoButton) pressed_ = Surface::None;
+    const QPoint at = TwipsOn(surface, event->position());
+    const int shift = ShiftOf(event->modifiers());
+    const int slot = slot_;
+    gate_->Deliver([&](EventSink& sink) {
+        if (surface == Surface::Label) sink.LabelMouseUp(slot, *button, shift, at.x(), at.y());
+        else sink.BandMouseUp(slot, *button, shift, at.x(), at.y());
+    });
+}
+
+void MemoWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        // Only the left button double-clicks; a quick second press of another button is a press.
+        mousePressEvent(event);
+        return;
+    }
+    if (!gate_) return;
+    // The second press of a double-click is the double-click itself, not another press.
+    pressed_ = SurfaceAt(event->position().toPoint());
+    if (pressed_ != Surface::Label) return;
+    const int slot = slot_;
+    gate_->Deliver([&](EventSink& sink) { sink.LabelDoubleClick(slot); });
+}
+
+void MemoWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptDrops() && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void MemoWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (acceptDrops() && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void MemoWidget::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (!acceptDrops() || paths.empty() || !gate_) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const int slot = slot_;
+    gate_->Deliver([&](EventSink& sink) { sink.FilesDropped(slot, paths); });
+}
+
+void MemoWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyTopmost();
+}
+
+// --- QtMemoWindow
+
+QtMemoWindow::QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY)
+    : widget_(new MemoWidget(gate, slot, tppX, tppY)), pictures_(pictures), tppX_(tppX), tppY_(tppY) {}
+
+QtMemoWindow::~QtMemoWindow() {
+    if (!widget_) return;
+    widget_->Detach();
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+void QtMemoWindow::SetGeometry(const TwipRect& rect) {
+    if (widget_) widget_->SetTwipGeometry(rect);
+}
+
+void QtMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
+    if (widget_) widget_->setGeometry(left, top, width, height);
+}
+
+void QtMemoWindow::Show() {
+    if (widget_) widget_->show();
+}
+
+void QtMemoWindow::Hide() {
+    if (widget_) widget_->hide();
+}
+
+void QtMemoWindow::SetBackColor(Rgb colour) {
+    if (widget_) widget_->SetBackColor(colour);
+}
+
+void QtMemoWindow::SetText(const std::string& text) {
+    if (widget_) widget_->SetShownText(CoreTextToDisplay(text));
+}
+
+void QtMemoWindow::SetTextColor(Rgb colour) {
+    if (widget_) widget_->SetTextColor(colour);
+}
+
+void QtMemoWindow::SetFont(const MemoFont& font) {
+    if (widget_) widget_->SetMemoFont(font);
+}
+
+void QtMemoWindow::SetAlignment(Alignment alignment) {
+    if (widget_) widget_->SetTextAlignment(alignment);
+}
+
+void QtMemoWindow::SetContentRect(const TwipRect& rect) {
+    if (widget_) widget_->SetContentRect(rect);
+}
+
+void QtMemoWindow::SetPicture(const std::string& path) {
+    if (!widget_) return;
+    if (path.empty()) {
+        widget_->SetPicture(QImage());
+        return;
+    }
+    // A file that cannot be read leaves the picture shown as it was.
+    const QImage image = pictures_.Load(ToQString(path));
+    if (!image.isNull()) widget_->SetPicture(image);
+}
+
+void QtMemoWindow::Repaint() {
+    if (widget_) widget_->update();
+}
+
+void QtMemoWindow::SetTopmost(bool on) {
+    if (widget_) widget_->SetTopmost(on);
+}
+
+void QtMemoWindow::SetPointer(PointerShape shape) {
+    if (widget_) widget_->SetPointer(shape);
+}
+
+void QtMemoWindow::SetAcceptDrops(bool on) {
+    if (widget_) widget_->setAcceptDrops(on);
+}
+
+void QtMemoWindow::ClearCanvas() {
+    if (widget_) widget_->ClearCanvas();
+}
+
+MemoPainter& QtMemoWindow::Canvas() { return canvas_; }
+
+template <typename F>
+void QtMemoWindow::CanvasPainter::Draw(F&& f) {
+    MemoWidget* widget = owner_.widget_;
+    if (!widget) return;
+    QPainter painter(&widget->Canvas());
+    QtMemoPainter memoPainter(painter, owner_.tppX_, owner_.tppY_);
+    f(memoPainter);
+    painter.end();
+    widget->update();
+}
+
+void QtMemoWindow::CanvasPainter::Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixels) {
+    Draw([&](MemoPainter& p) { p.Line(x1, y1, x2, y2, colour, penPixels); });
+}
+
+void QtMemoWindow::CanvasPainter::FillBox(int x1, int y1, int x2, int y2, Rgb colour) {
+    Draw([&](MemoPainter& p) { p.FillBox(x1, y1, x2, y2, colour); });
+}
+
+void QtMemoWindow::CanvasPainter::Text(int x, int y, const std::string& text, const MemoFont& font, Rgb colour) {
+    Draw([&](MemoPainter& p) { p.Text(x, y, text, font, colour); });
+}
+
+TwipSize QtMemoWindow::CanvasPainter::TextSize(const std::string& text, const MemoFont& font) {
+    MemoWidget* widget = owner_.widget_;
+    return MeasureText(text, font, widget ? static_cast<QPaintDevice*>(widget) : nullptr, owner_.tppX_,
+                       owner_.tppY_);
+}
+
+}  // namespace kamiba

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/platform.h"
+#include "qt/event_sink.h"
+#include "qt/pictures.h"
+
+namespace kamiba {
+
+// One memo on the desktop: a frameless top-level window out of the taskbar. It fills itself with the
+// background colour, shows the persistent drawing, lets the program paint its border, then draws the
+// picture stretched over the text area and the text over it, transparently.
+class MemoWidget final : public QWidget {
+    Q_OBJECT
+
+public:
+    MemoWidget(EventGate& gate, int slot, int tppX, int tppY);
+
+    // After this no event of the window reaches the program (its memo is gone).
+    void Detach() { gate_ = nullptr; }
+    int Slot() const { return slot_; }
+
+    void SetTwipGeometry(const TwipRect& rect);
+    void SetBackColor(Rgb colour);
+    void SetShownText(const QString& text);
+    void SetTextColor(Rgb colour);
+    void SetMemoFont(const MemoFont& font);
+    void SetTextAlignment(Alignment alignment);
+    void SetContentRect(const TwipRect& rect);
+    void SetPicture(const QImage& image);
+    void SetTopmost(bool on);
+    void SetPointer(PointerShape shape);
+    void ClearCanvas();
+    // The persistent drawing, grown to the window's size; what is drawn there stays.
+    QImage& Canvas();
+
+    // What the window shows, for tests and the screenshot.
+    const QString& ShownText() const { return text_; }
+    const QFont& TextFont() const { return font_; }
+    QColor BackColor() const { return back_; }
+    QRect ContentPixels() const;
+    bool HasPicture() const { return !picture_.isNull(); }
+    bool Topmost() const { return topmost_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Surface { None, Label, Band };
+
+    Surface SurfaceAt(const QPoint& pixel) const;
+    // The event position in twips of the surface: relative to the text area for the label.
+    QPoint TwipsOn(Surface surface, const QPointF& pixel) const;
+    void ApplyTopmost();
+
+    EventGate* gate_;
+    int slot_;
+    int tppX_;
+    int tppY_;
+    QColor back_{128, 255, 128};
+    QString text_{QStringLiteral(" ")};
+    QColor textColour_{Qt::black};
+    QFont font_;
+    Alignment alignment_ = Alignment::Left;
+    TwipRect content_{45, 45, 3765 - 90, 1095 - 90};
+    bool contentSet_ = false;
+    QImage picture_;
+    QImage canvas_;
+    bool topmost_ = false;
+    Surface pressed_ = Surface::None;
+};
+
+// The program's handle of a memo window. The widget is deleted later, never inside one of its own
+// events: a pop-up command run from a press on the memo may remove that very memo.
+class QtMemoWindow final : public MemoWindow {
+public:
+    QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY);
+    ~QtMemoWindow() override;
+    QtMemoWindow(const QtMemoWindow&) = delete;
+    QtMemoWindow& operator=(const QtMemoWindow&) = delete;
+
+    MemoWidget* Widget() const { return widget_; }
+
+    void SetGeometry(const TwipRect& rect) override;
+    void SetPixelGeometry(int left, int top, int width, int height) override;
+    void Show() override;
+    void Hide() override;
+    void SetBackColor(Rgb colour) override;
+    void SetText(const std::string& text) override;
+    void SetTextColor(Rgb colour) override;
+    void SetFont(const MemoFont& font) override;
+    void SetAlignment(Alignment alignment) override;
+    void SetContentRect(const TwipRect& rect) override;
+    void SetPicture(const std::string& path) override;
+    void Repaint() override;
+    void SetTopmost(bool on) override;
+    void SetPointer(PointerShape shape) override;
+    void SetAcceptDrops(bool on) override;
+    void ClearCanvas() override;
+    MemoPainter& Canvas() override;
+
+private:
+    // Draws on the widget's persistent image, one painter per call.
+    class CanvasPainter final : public MemoPainter {
+    public:
+        explicit CanvasPainter(QtMemoWindow& owner) : owner_(owner) {}
+        void Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixels) override;
+        void FillBox(int x1, int y1, int x2, int y2, Rgb colour) override;
+        void Text(int x, int y, const std::string& text, const MemoFont& font, Rgb colour) override;
+        TwipSize TextSize(const std::string& text, const MemoFont& font) override;
+
+    private:
+        template <typename F>
+        void Draw(F&& f);
+        QtMemoWindow& owner_;
+    };
+
+    QPointer<MemoWidget> widget_;
+    PictureCache& pictures_;
+    int tppX_;
+    int tppY_;
+    CanvasPainter canvas_{*this};
+};
+
+}  // namespace kamiba

@@ -1,0 +1,201 @@
+#include "qt/qt_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "qt/convert.h"
+#include "qt/dialogs.h"
+#include "qt/fonts.h"
+#include "qt/memo_widget.h"
+#include "qt/startup.h"
+
+namespace kamiba {
+
+namespace {
+
+TwipRect ToTwips(const QRect& r, int tppX, int tppY) {
+    return TwipRect{r.left() * tppX, r.top() * tppY, r.width() * tppX, r.height() * tppY};
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(QString settingsPath)
+    : tppX_(kamiba::TwipsPerPixelX()), tppY_(kamiba::TwipsPerPixelY()), settingsPath_(std::move(settingsPath)),
+      editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)), outline_(std::make_unique<MoveOutline>()) {
+    timer_.setInterval(2500);
+    timer_.setTimerType(Qt::CoarseTimer);
+    // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        gate_.Deliver([](EventSink& sink) { sink.Tick(); });
+    });
+}
+
+QtPlatform::~QtPlatform() = default;
+
+TwipSize QtPlatform::ScreenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect r = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return TwipSize{r.width() * tppX_, r.height() * tppY_};
+}
+
+std::vector<TwipRect> QtPlatform::ScreenRects() const {
+    std::vector<TwipRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(ToTwips(screen->geometry(), tppX_, tppY_));
+    return rects;
+}
+
+std::unique_ptr<MemoWindow> QtPlatform::CreateMemoWindow(int slot) {
+    auto window = std::make_unique<QtMemoWindow>(gate_, pictures_, slot, tppX_, tppY_);
+    window->Widget()->setWindowTitle(QStringLiteral("kamiba memo"));
+    return window;
+}
+
+MemoFont QtPlatform::DefaultFont() const {
+    MemoFont font;
+    font.name = ToStdString(JapaneseFontFamily());
+    font.size = 9;
+    return font;
+}
+
+void QtPlatform::ShowMoveOutline(const PixelRect& rect) { outline_->ShowAt(rect); }
+
+void QtPlatform::HideMoveOutline() { outline_->hide(); }
+
+void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) { editor_->Menus().Apply(item, state); }
+
+std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
+    EventGate::ModalScope modal(gate_);
+    return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
+}
+
+QWidget* QtPlatform::DialogParent() const { return editor_->isVisible() ? editor_.get() : nullptr; }
+
+void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
+    EventGate::ModalScope modal(gate_);
+    QMessageBox box(QMessageBox::Information, ToQString(title), CoreTextToDisplay(text), QMessageBox::Ok,
+                    DialogParent());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+}
+
+std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, const std::string& title,
+                                                   const std::string& defaultText) {
+    EventGate::ModalScope modal(gate_);
+    QInputDialog dialog(DialogParent());
+    dialog.setObjectName(QStringLiteral("InputPrompt"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(ToQString(title));
+    dialog.setLabelText(CoreTextToDisplay(message));
+    dialog.setTextValue(CoreTextToDisplay(defaultText));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return ToStdString(dialog.textValue());
+}
+
+std::optional<FontChoice> QtPlatform::FontDialog(const MemoFont& font, Rgb colour) {
+    EventGate::ModalScope modal(gate_);
+    FontEffectsDialog dialog(font, colour, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Choice();
+}
+
+std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
+    EventGate::ModalScope modal(gate_);
+    QColorDialog dialog(ToQColor(colour), DialogParent());
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QStringLiteral("色の設定"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
+    if (!chosen.isValid()) return std::nullopt;
+    return FromQColor(chosen);
+}
+
+std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, const std::string& filter) {
+    EventGate::ModalScope modal(gate_);
+    QFileDialog dialog(DialogParent(), ToQString(title));
+    dialog.setObjectName(QStringLiteral("FileOpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = ConvertFileFilter(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return ToStdString(files.first());
+}
+
+DateTime QtPlatform::Now() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    DateTime out;
+    out.date = std::chrono::year_month_day{std::chrono::year{d.year()}, std::chrono::month{static_cast<unsigned>(d.month())},
+                                           std::chrono::day{static_cast<unsigned>(d.day())}};
+    out.hour = t.hour();
+    out.minute = t.minute();
+    out.second = t.second();
+    return out;
+}
+
+void QtPlatform::Beep() { QApplication::beep(); }
+
+std::string QtPlatform::ClipboardText() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? DisplayTextToCore(clipboard->text()) : std::string();
+}
+
+void QtPlatform::SetClipboardText(const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(CoreTextToDisplay(text));
+}
+
+std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
+    const QImage image = pictures_.Load(ToQString(path));
+    if (image.isNull()) return std::nullopt;
+    return TwipSize{image.width() * tppX_, image.height() * tppY_};
+}
+
+std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {
+    const QString name = ToQString(path);
+    if (!QFileInfo(name).isFile()) return std::nullopt;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.read(static_cast<qint64>(maxBytes));
+    if (bytes.isEmpty() && file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes.toStdString();
+}
+
+QString QtPlatform::LockPath() const {
+    const QString folder = LockFolder();
+    return folder.isEmpty() ? QString() : LockFilePath(folder, ToQString(SettingsPath()));
+}
+
+bool QtPlatform::AcquireInstanceLock() {
+    if (!lock_) lock_ = std::make_unique<InstanceLock>(LockPath());
+    return lock_->Acquire();
+}
+
+std::string QtPlatform::SettingsPath() const {
+    if (settingsPath_.isEmpty()) settingsPath_ = SettingsPathFromEnvironment();
+    return ToStdString(settingsPath_);
+}
+
+void QtPlatform::SetTimerEnabled(bool on) {
+    if (on && !timer_.isActive()) timer_.start();
+    else if (!on) timer_.stop();
+}
+
+void QtPlatform::Quit() {
+    quitRequested_ = true;
+    QCoreApplication::exit(0);
+}
+
+}  // namespace kamiba

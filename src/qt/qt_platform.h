@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "platform/platform.h"
+#include "qt/editor_widget.h"
+#include "qt/event_sink.h"
+#include "qt/instance_lock.h"
+#include "qt/move_outline.h"
+#include "qt/pictures.h"
+
+namespace kamiba {
+
+// The platform on Qt 6 Widgets. Events reach the program through the sink given to SetEventSink.
+class QtPlatform final : public Platform {
+public:
+    // settingsPath empty: computed from the environment and the program's folder.
+    explicit QtPlatform(QString settingsPath = {});
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    void SetEventSink(EventSink* sink) { gate_.SetSink(sink); }
+    EventGate& Gate() { return gate_; }
+    EditorWidget& EditorWidgetRef() { return *editor_; }
+    MoveOutline& Outline() { return *outline_; }
+    QTimer& Timer() { return timer_; }
+    // Whether the program asked to end (it may do so before the event loop runs).
+    bool QuitRequested() const { return quitRequested_; }
+    // Where the single-instance lock lives for this settings file.
+    QString LockPath() const;
+
+    TwipSize ScreenSize() const override;
+    int TwipsPerPixelX() const override { return tppX_; }
+    int TwipsPerPixelY() const override { return tppY_; }
+    std::vector<TwipRect> ScreenRects() const override;
+
+    std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
+    EditorWindow& Editor() override { return *editor_; }
+    MemoFont DefaultFont() const override;
+    void ShowMoveOutline(const PixelRect& rect) override;
+    void HideMoveOutline() override;
+
+    void SetMenuState(MenuItem item, const MenuState& state) override;
+    std::optional<MenuItem> PopupMenu(int xPixels, int yPixels) override;
+
+    void MessageBox(const std::string& text, const std::string& title) override;
+    std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
+                                           const std::string& defaultText) override;
+    std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
+    std::optional<Rgb> ColorDialog(Rgb colour) override;
+    std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter) override;
+
+    DateTime Now() const override;
+    void Beep() override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+    std::optional<TwipSize> LoadPicture(const std::string& path) override;
+    std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) override;
+    bool AcquireInstanceLock() override;
+    std::string SettingsPath() const override;
+    void SetTimerEnabled(bool on) override;
+    void Quit() override;
+
+private:
+    // The window a dialog belongs to: the editor while it is shown, else none (centred on the screen).
+    QWidget* DialogParent() const;
+
+    EventGate gate_;
+    int tppX_;
+    int tppY_;
+    mutable QString settingsPath_;
+    std::unique_ptr<EditorWidget> editor_;
+    std::unique_ptr<MoveOutline> outline_;
+    QTimer timer_;
+    PictureCache pictures_;
+    std::unique_ptr<InstanceLock> lock_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace kamiba

@@ -1,0 +1,69 @@
+#include "qt/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/title.h"
+
+#ifndef KAMIBA_VERSION
+#define KAMIBA_VERSION "1.10"
+#endif
+
+namespace kamiba {
+
+QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni, const QString& configHome) {
+    if (!kamibaIni.isEmpty()) return kamibaIni;
+    const QFileInfo folder(programFolder);
+    if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
+        return QDir(programFolder).filePath(QStringLiteral("KAMIBA.INI"));
+    }
+    // An installed program's folder is not the user's: saves go to the configuration folder.
+    const QString dir = QDir(configHome).filePath(QStringLiteral("kamiba"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("KAMIBA.INI"));
+}
+
+QString SettingsPathFromEnvironment() {
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return ResolveSettingsPath(QCoreApplication::applicationDirPath(), qEnvironmentVariable("KAMIBA_INI"),
+                               configHome);
+}
+
+void ChooseDisplayPlatform(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return;
+    }
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+std::string JoinCommandLine(const QStringList& arguments) { return arguments.join(QLatin1Char(' ')).toStdString(); }
+
+std::string UsageText() {
+    std::string text;
+    text += "使い方: kamiba [スイッチ ...]\n";
+    text += "Usage: kamiba [switch ...]\n\n";
+    text += std::string(kProgramTitle) + " - 画面にメモが貼れます。\n\n";
+    text += "Switches, each written with a leading slash, all in lower or all in upper case:\n";
+    text += "  drop    files dragged from the file manager onto a memo become its picture or text\n";
+    text += "  right   line all memos up at the right screen edge\n";
+    text += "  left    line all memos up at the left screen edge\n";
+    text += "  exit    end at once when there is no memo, instead of opening the editor\n\n";
+    text += "  --help      print this text\n";
+    text += "  --version   print the version\n\n";
+    text += "Environment: KAMIBA_INI names the settings file to use.\n";
+    return text;
+}
+
+std::string VersionText() { return std::string("kamiba ") + KAMIBA_VERSION + " (" + std::string(kProgramTitle) + ")\n"; }
+
+}  // namespace kamiba

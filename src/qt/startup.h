@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+// What happens before and around the program's start: the display platform, the settings path, the
+// command line, and the texts of --help and --version.
+namespace kamiba {
+
+// The settings file: KAMIBA_INI when it names a file; else KAMIBA.INI in the program's folder when
+// that folder is writable; else KAMIBA.INI in the user's configuration folder (created).
+QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni, const QString& configHome);
+
+// The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config).
+QString SettingsPathFromEnvironment();
+
+// Under a Wayland session with an X display and no platform chosen by the user, the memos need the X11
+// platform (XWayland) for exact window positions. Call before the application object exists.
+void ChooseDisplayPlatform(int argc, char** argv);
+
+// The command line as the program sees it: the arguments joined by spaces.
+std::string JoinCommandLine(const QStringList& arguments);
+
+// Texts printed by --help and --version; neither contains a switch of the program itself.
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace kamiba
