@@ -31,7 +31,8 @@ TwipSize FakePainter::TextSize(const std::string& text, const MemoFont&) {
 
 std::vector<FakePainter::Op> FakePainter::OpsOf(Kind kind) const {
     std::vector<Op> out;
-    std::copy_if(ops.begin(), ops.end(), std::back_inserter(out), [kind](const Op& o) { return o.kind == kind; });
+    std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+                 [kind](const Op& o) { return o.kind == kind; });
     return out;
 }
 
@@ -40,9 +41,13 @@ FakeMemoWindow::FakeMemoWindow(int slotIndex, std::shared_ptr<std::vector<FakeMe
     registry_->push_back(this);
 }
 
-FakeMemoWindow::~FakeMemoWindow() { std::erase(*registry_, this); }
+FakeMemoWindow::~FakeMemoWindow() {
+    std::erase(*registry_, this);
+}
 
-void FakeMemoWindow::SetGeometry(const TwipRect& rect) { geometry = rect; }
+void FakeMemoWindow::SetGeometry(const TwipRect& rect) {
+    geometry = rect;
+}
 
 void FakeMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
     pixelGeometry = PixelRect{left, top, left + width, top + height};

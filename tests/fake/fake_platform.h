@@ -224,7 +224,7 @@ public:
     std::vector<int> createdSlots;  // the slot of every CreateMemoWindow, in order
     std::map<MenuItem, MenuState> menuStates;
     int menuStateCalls = 0;
-    std::optional<PixelRect> outline;  // the move outline while shown
+    std::optional<PixelRect> outline;                  // the move outline while shown
     std::vector<std::optional<PixelRect>> outlineLog;  // every show (a rect) and hide (nothing)
     bool timerEnabled = false;
     std::vector<bool> timerLog;

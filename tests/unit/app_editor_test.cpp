@@ -46,8 +46,9 @@ protected:
 };
 
 TEST_F(EditorTest, DoubleClickOpensTheEditorOverTheMemoWithItsTextFontAndColours) {
-    WriteSettings("\"0000000000\",1000,1000,3000,1500,2910,1410,\"hello\",\"IPAMincho\",14,0,-1,255,65280,"
-                  "\"/p.bmp\"\r\n");
+    WriteSettings(
+        "\"0000000000\",1000,1000,3000,1500,2910,1410,\"hello\",\"IPAMincho\",14,0,-1,255,65280,"
+        "\"/p.bmp\"\r\n");
     ASSERT_TRUE(Start());
     OnLabelDoubleClick(*program, 0);
 
@@ -210,8 +211,9 @@ TEST(ReplaceDoubleQuotes, ReplacesEveryOne) {
 
 TEST_F(EditorTest, NewMemoFromAMemoWithAPictureTakesItsLookButNotItsSettings) {
     platform.pictures["/pics/cat.bmp"] = {1500, 900};
-    WriteSettings("\"1100001010\",1000,1000,3000,1500,2910,1410,\"cal\",\"IPAMincho\",11,-1,0,255,65280,"
-                  "\"/pics/cat.bmp\"\r\n");
+    WriteSettings(
+        "\"1100001010\",1000,1000,3000,1500,2910,1410,\"cal\",\"IPAMincho\",11,-1,0,255,65280,"
+        "\"/pics/cat.bmp\"\r\n");
     ASSERT_TRUE(Start());
 
     Popup(0, MenuItem::MEMO_NEW);
@@ -230,7 +232,8 @@ TEST_F(EditorTest, NewMemoFromAMemoWithAPictureTakesItsLookButNotItsSettings) {
     EXPECT_EQ(MemoAt(1).label1.tag, "0000000000");
     EXPECT_EQ(Window(1)->alignment, Alignment::Left);
     const std::string second =
-        "\"0000000000\",1160,1228,3000,1500,2910,1410,\"second\",\"IPAMincho\",11,-1,0,255,65280,\"/pics/cat.bmp\"\r\n";
+        "\"0000000000\",1160,1228,3000,1500,2910,1410,\"second\",\"IPAMincho\",11,-1,0,255,65280,\"/pics/"
+        "cat.bmp\"\r\n";
     EXPECT_EQ(Settings().substr(Settings().size() - second.size()), second);
 }
 

@@ -16,10 +16,22 @@ namespace {
 using enum MenuItem;
 
 // Every item whose check mark follows the option string.
-const std::vector<MenuItem> kSyncedItems = {
-    OPTION_LOCK,   CALENDAR_AUTO_KON, TIMER_SEIREKI, TIMER_NENGOU,  CALENDAR_AUTO_IMG_KON, CALENDAR_AUTO_RAI,
-    CALENDAR_AUTO_IMG_RAI, CALENDAR_AUTO_SEN, CALENDAR_AUTO_IMG_SEN, RUN_MACRO, M_CHR_ALIGN_L, M_CHR_ALIGN_R,
-    M_CHR_ALIGN_M, MENU_TOP, M_STY3D, M_FILE_NARABI_TGF};
+const std::vector<MenuItem> kSyncedItems = {OPTION_LOCK,
+                                            CALENDAR_AUTO_KON,
+                                            TIMER_SEIREKI,
+                                            TIMER_NENGOU,
+                                            CALENDAR_AUTO_IMG_KON,
+                                            CALENDAR_AUTO_RAI,
+                                            CALENDAR_AUTO_IMG_RAI,
+                                            CALENDAR_AUTO_SEN,
+                                            CALENDAR_AUTO_IMG_SEN,
+                                            RUN_MACRO,
+                                            M_CHR_ALIGN_L,
+                                            M_CHR_ALIGN_R,
+                                            M_CHR_ALIGN_M,
+                                            MENU_TOP,
+                                            M_STY3D,
+                                            M_FILE_NARABI_TGF};
 
 struct SyncRow {
     const char* options;
@@ -49,29 +61,27 @@ TEST_P(SyncMenuChecksTable, ChecksFollowTheOptionString) {
 
 INSTANTIATE_TEST_SUITE_P(
     OptionStrings, SyncMenuChecksTable,
-    ::testing::Values(SyncRow{"0000000000", {M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"1000000000", {OPTION_LOCK, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0100000000", {CALENDAR_AUTO_KON, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0200000000", {TIMER_SEIREKI, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0300000000", {TIMER_NENGOU, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0400000000", {CALENDAR_AUTO_IMG_KON, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0500000000", {CALENDAR_AUTO_RAI, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0600000000", {CALENDAR_AUTO_IMG_RAI, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0700000000", {CALENDAR_AUTO_SEN, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0800000000", {CALENDAR_AUTO_IMG_SEN, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0900000000", {M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0010000000", {RUN_MACRO, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0001000000", {M_CHR_ALIGN_R, M_STY3D}},
-                      SyncRow{"0002000000", {M_CHR_ALIGN_M, M_STY3D}},
-                      SyncRow{"0003000000", {M_STY3D}},
-                      SyncRow{"0000110000", {M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0000001000", {MENU_TOP, M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0000000100", {M_CHR_ALIGN_L}},
-                      SyncRow{"0000000200", {M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"0000000010", {M_CHR_ALIGN_L, M_STY3D, M_FILE_NARABI_TGF}},
-                      SyncRow{"0000000020", {M_CHR_ALIGN_L, M_STY3D}},
-                      SyncRow{"1512001111", {OPTION_LOCK, CALENDAR_AUTO_RAI, RUN_MACRO, M_CHR_ALIGN_M, MENU_TOP,
-                                             M_FILE_NARABI_TGF}}));
+    ::testing::Values(
+        SyncRow{"0000000000", {M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"1000000000", {OPTION_LOCK, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0100000000", {CALENDAR_AUTO_KON, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0200000000", {TIMER_SEIREKI, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0300000000", {TIMER_NENGOU, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0400000000", {CALENDAR_AUTO_IMG_KON, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0500000000", {CALENDAR_AUTO_RAI, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0600000000", {CALENDAR_AUTO_IMG_RAI, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0700000000", {CALENDAR_AUTO_SEN, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0800000000", {CALENDAR_AUTO_IMG_SEN, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0900000000", {M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0010000000", {RUN_MACRO, M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0001000000", {M_CHR_ALIGN_R, M_STY3D}}, SyncRow{"0002000000", {M_CHR_ALIGN_M, M_STY3D}},
+        SyncRow{"0003000000", {M_STY3D}}, SyncRow{"0000110000", {M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0000001000", {MENU_TOP, M_CHR_ALIGN_L, M_STY3D}}, SyncRow{"0000000100", {M_CHR_ALIGN_L}},
+        SyncRow{"0000000200", {M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"0000000010", {M_CHR_ALIGN_L, M_STY3D, M_FILE_NARABI_TGF}},
+        SyncRow{"0000000020", {M_CHR_ALIGN_L, M_STY3D}},
+        SyncRow{"1512001111",
+                {OPTION_LOCK, CALENDAR_AUTO_RAI, RUN_MACRO, M_CHR_ALIGN_M, MENU_TOP, M_FILE_NARABI_TGF}}));
 
 class MenuTest : public ProgramFixture {};
 
@@ -200,7 +210,8 @@ TEST_F(MenuTest, HeadingsAndCommandsOfLaterFeaturesDoNothing) {
     ASSERT_TRUE(Start());
     const auto before = platform.SettingsBytes();
     program->DragState = 2;
-    for (MenuItem item : {CALENDAR_AUTO_IMG, CALENDAR_AUTO, SEP001, AUTO, M_FILE}) OnMenuCommand(*program, item);
+    for (MenuItem item : {CALENDAR_AUTO_IMG, CALENDAR_AUTO, SEP001, AUTO, M_FILE})
+        OnMenuCommand(*program, item);
     EXPECT_EQ(program->DragState, 2);
     EXPECT_EQ(platform.SettingsBytes(), before);
     EXPECT_TRUE(platform.messages.empty());

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{"SomeExit", "/exit", true, false, Arranged::None, false},
                       StartRow{"SomeRight", "/right", true, false, Arranged::Right, false},
                       StartRow{"SomeRightInsideWord", "x/righty", true, false, Arranged::Right, false},
-                      StartRow{"SomeUpperRightLowerLeft", "/left /RIGHT", true, false, Arranged::Right, false},
+                      StartRow{"SomeUpperRightLowerLeft", "/left /RIGHT", true, false, Arranged::Right,
+                               false},
                       StartRow{"SomeLeft", "/left", true, false, Arranged::Left, false},
                       StartRow{"SomeLeftUpper", "/LEFT", true, false, Arranged::Left, false},
                       StartRow{"SomeMixedRight", "/Right", true, false, Arranged::None, false},
@@ -154,8 +155,9 @@ TEST_F(StartUpTest, SecondInstanceShowsTheMessageAndEndsBeforeTouchingAnything) 
 }
 
 TEST_F(StartUpTest, LoadedMemoShowsItsStoredProperties) {
-    WriteSettings("\"0001100000\",300,1500,3000,1200,2910,1110,\"一行目\r\n二行目\",\"IPAMincho\",12,-1,0,255,"
-                  "16711680,\"\"\r\n");
+    WriteSettings(
+        "\"0001100000\",300,1500,3000,1200,2910,1110,\"一行目\r\n二行目\",\"IPAMincho\",12,-1,0,255,"
+        "16711680,\"\"\r\n");
     ASSERT_TRUE(Start());
     const FakeMemoWindow* w = Window(0);
     ASSERT_NE(w, nullptr);
@@ -214,21 +216,18 @@ const std::vector<TwipRect> kTwoSideBySide = {{0, 0, 9600, 7200}, {9600, 0, 9600
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, OnScreenTable,
-    ::testing::Values(ScreenRow{"Inside", {}, 5000, 2000, 2000, false},
-                      ScreenRow{"LeftEdgeAtScreenWidth", {}, 9600, 2000, 2000, true},
-                      ScreenRow{"LeftEdgeOneTwipInside", {}, 9599, 2000, 2000, false},
-                      ScreenRow{"TopEdgeAtScreenHeight", {}, 1000, 7200, 2000, true},
-                      ScreenRow{"HalfVisibleAtRight", {}, 8000, 2000, 3000, false},
-                      ScreenRow{"FarLeftStaysAlone", {}, -5000, 2000, 2000, false},
-                      ScreenRow{"OnSecondScreenToTheRight", kTwoSideBySide, 12000, 2000, 2000, false},
-                      ScreenRow{"BeyondSecondScreen", kTwoSideBySide, 19200, 2000, 2000, true},
-                      ScreenRow{"BelowBothScreens", kTwoSideBySide, 12000, 7200, 2000, true},
-                      ScreenRow{"SecondScreenBelowOnly",
-                                {{0, 0, 9600, 7200}, {0, 7200, 9600, 7200}},
-                                12000,
-                                9000,
-                                2000,
-                                true}),
+    ::testing::Values(
+        ScreenRow{"Inside", {}, 5000, 2000, 2000, false},
+        ScreenRow{"LeftEdgeAtScreenWidth", {}, 9600, 2000, 2000, true},
+        ScreenRow{"LeftEdgeOneTwipInside", {}, 9599, 2000, 2000, false},
+        ScreenRow{"TopEdgeAtScreenHeight", {}, 1000, 7200, 2000, true},
+        ScreenRow{"HalfVisibleAtRight", {}, 8000, 2000, 3000, false},
+        ScreenRow{"FarLeftStaysAlone", {}, -5000, 2000, 2000, false},
+        ScreenRow{"OnSecondScreenToTheRight", kTwoSideBySide, 12000, 2000, 2000, false},
+        ScreenRow{"BeyondSecondScreen", kTwoSideBySide, 19200, 2000, 2000, true},
+        ScreenRow{"BelowBothScreens", kTwoSideBySide, 12000, 7200, 2000, true},
+        ScreenRow{
+            "SecondScreenBelowOnly", {{0, 0, 9600, 7200}, {0, 7200, 9600, 7200}}, 12000, 9000, 2000, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StartUpTest, ArrangementStartsANewColumnOneStepInAndLower) {

@@ -1,11 +1,11 @@
+#include "appearance/menu_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "appearance/menu_tree.h"
 
 namespace kamiba {
 namespace {
@@ -194,7 +194,8 @@ TEST(MenuTree, FullWidthAndSpacedCaptionsAreTheRightCharacters) {
     EXPECT_EQ(MenuEntryOf(MenuItem::M_FILE_NARABI_R).caption, "画面右\xEF\xBC\x8D重ねる");
     EXPECT_EQ(MenuEntryOf(MenuItem::M_FILE_NARABI).caption, "整\xE3\x80\x80列");
     EXPECT_EQ(MenuEntryOf(MenuItem::M_FILE_YAME).caption, "や\xEF\xBD\x9Eめた");
-    EXPECT_EQ(MenuEntryOf(MenuItem::CALENDAR_AUTO_RAI).caption, std::string(6, ' ') + "来" + std::string(3, ' ') + "月");
+    EXPECT_EQ(MenuEntryOf(MenuItem::CALENDAR_AUTO_RAI).caption,
+              std::string(6, ' ') + "来" + std::string(3, ' ') + "月");
     EXPECT_EQ(MenuEntryOf(MenuItem::CALENDAR_SET).caption, "今" + std::string(6, ' ') + "月");
 }
 

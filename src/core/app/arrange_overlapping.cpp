@@ -18,11 +18,15 @@ constexpr int kGap = 15;
 
 // "2" and at least five digits for 0 and above, "1" and the magnitude for negatives, so that keys
 // sort by text as the memos lie on the screen.
-std::string PositionField(std::int64_t value) { return FormatValue(value, "200000;100000"); }
+std::string PositionField(std::int64_t value) {
+    return FormatValue(value, "200000;100000");
+}
 
 // Slots are written with three digits as long as there are no more than 1000 of them, and wider
 // for more, so that the slot read back from the end of a key is always the one written there.
-std::size_t SlotFieldWidth(int lastIndex) { return std::max<std::size_t>(3, std::to_string(lastIndex).size()); }
+std::size_t SlotFieldWidth(int lastIndex) {
+    return std::max<std::size_t>(3, std::to_string(lastIndex).size());
+}
 
 }  // namespace
 
@@ -36,7 +40,8 @@ void ArrangeOverlapping(Program& p, bool rightEdge) {
         const Memo& m = p.Memos[static_cast<std::size_t>(i)];
         if (!m.InUse() || !OptionIs(m.label1.tag, opt::kExcluded, "0")) continue;
         const std::int64_t across = rightEdge ? std::int64_t{screen.width} - (m.left + m.width) : m.left;
-        keys.push_back(PositionField(across) + PositionField(m.top) + FormatValue(std::int64_t{i}, slotPattern));
+        keys.push_back(PositionField(across) + PositionField(m.top) +
+                       FormatValue(std::int64_t{i}, slotPattern));
     }
     // The keys hold digits only, so plain text order is the order of a sorted list box.
     std::sort(keys.begin(), keys.end());

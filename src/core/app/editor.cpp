@@ -19,7 +19,9 @@ constexpr int kTextBoxTop = 0;
 // The editor opens this high first, only to measure how its frame relates to a memo's text area.
 constexpr int kMeasureHeight = 2000;
 
-bool MacroOn(const Memo& m) { return OptionIs(m.label1.tag, opt::kMacro, "1"); }
+bool MacroOn(const Memo& m) {
+    return OptionIs(m.label1.tag, opt::kMacro, "1");
+}
 
 Memo* CurrentMemoRecord(Program& p) {
     if (p.CurrentMemo < 0 || p.CurrentMemo > p.LastMemoIndex) return nullptr;
@@ -137,8 +139,8 @@ void PasteMemoCommand(Program& p) {
     p.CurrentMemo = FindFreeMemoSlot(p);
     Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
     m.tag = std::to_string(p.CurrentMemo);
-    SetMemoGeometry(m, TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
-                                MemoHeightFromEditor(p, e.height)});
+    SetMemoGeometry(m, TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY,
+                                e.width, MemoHeightFromEditor(p, e.height)});
     m.label1.tag = std::string(kDefaultOptions);
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);
@@ -178,9 +180,13 @@ void OnEditorActivated(Program& p) {
     p.platform.SetTimerEnabled(false);
 }
 
-void OnEditorDeactivated(Program& p) { UpdateTimerState(p); }
+void OnEditorDeactivated(Program& p) {
+    UpdateTimerState(p);
+}
 
-void OnEditorResized(Program& p) { FitEditorControls(p); }
+void OnEditorResized(Program& p) {
+    FitEditorControls(p);
+}
 
 void OnEditorClosed(Program& p, bool /*systemShutdown*/) {
     // A shutdown and any other close both end the program; every change was saved when it was made.

@@ -22,7 +22,9 @@ MemoFields FreshMemo(const Program& p) {
     return m;
 }
 
-Memo& SlotRef(Program& p, int slot) { return p.Memos[static_cast<std::size_t>(slot)]; }
+Memo& SlotRef(Program& p, int slot) {
+    return p.Memos[static_cast<std::size_t>(slot)];
+}
 
 // A fresh record and window for a slot that is about to be used.
 void ResetSlot(Program& p, int slot) {
@@ -131,6 +133,8 @@ std::string ReplaceDoubleQuotes(std::string text) {
     return text;
 }
 
-void ShowInformation(Program& p, const std::string& text) { p.platform.MessageBox(text, std::string(kProgramTitle)); }
+void ShowInformation(Program& p, const std::string& text) {
+    p.platform.MessageBox(text, std::string(kProgramTitle));
+}
 
 }  // namespace kamiba
