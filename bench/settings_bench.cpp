@@ -131,7 +131,11 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)
+    b->Arg(1000)
+        ->Arg(10000)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(10)
         ->ReportAggregatesOnly(true);
 }
 

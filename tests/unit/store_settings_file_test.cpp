@@ -32,7 +32,9 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Golden() { return ReadBytes(fs::path(KAMIBA_TEST_DATA) / "store_golden.ini"); }
+std::string Golden() {
+    return ReadBytes(fs::path(KAMIBA_TEST_DATA) / "store_golden.ini");
+}
 
 // The memos the golden file holds, with a free slot between the second and the third.
 std::vector<MemoFields> GoldenMemos() {
@@ -141,9 +143,17 @@ using SettingsSave = TempFolder;
 
 TEST(SettingsFormat, NumbersTakeTheirShortestForm) {
     const std::pair<double, const char*> cases[] = {
-        {1440, "1440"}, {-1, "-1"}, {0, "0"}, {-0.0, "0"}, {10.5, "10.5"}, {9.75, "9.75"}, {0.1, "0.1"},
-        {-2147483648.0, "-2147483648"}, {1e21, "1000000000000000000000"},
-        {std::numeric_limits<double>::quiet_NaN(), "0"}, {std::numeric_limits<double>::infinity(), "0"},
+        {1440, "1440"},
+        {-1, "-1"},
+        {0, "0"},
+        {-0.0, "0"},
+        {10.5, "10.5"},
+        {9.75, "9.75"},
+        {0.1, "0.1"},
+        {-2147483648.0, "-2147483648"},
+        {1e21, "1000000000000000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
 }
@@ -155,6 +165,11 @@ TEST_F(SettingsSave, WritesTheGoldenBytesAndRefreshesStrikeAndUnderline) {
     EXPECT_EQ(ReadBytes(ini_), Golden());
     EXPECT_EQ(memos[1].label1.tag, "0002100000");
     EXPECT_TRUE(Strays().empty());
+
+    // Loading the file and saving it again gives the same bytes.
+    ParsedSettings loaded = file.Load(MemoFields{});
+    ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+    EXPECT_EQ(ReadBytes(ini_), Golden());
 }
 
 TEST(SettingsParse, ReadsTheGoldenFileBack) {
@@ -255,8 +270,8 @@ TEST(SettingsParse, TextWithoutACp932FormMakesTheFileUtf8WithAMark) {
 
 // A record of 15 fields whose text is the given bytes (already in the file's encoding).
 std::string Record(std::string_view options, std::string_view text, int top = 100) {
-    return "\"" + std::string(options) + "\"," + std::to_string(top) +
-           ",200,3000,1000,2800,900,\"" + std::string(text) + "\",\"Sans\",9,0,0,255,0,\"\"\r\n";
+    return "\"" + std::string(options) + "\"," + std::to_string(top) + ",200,3000,1000,2800,900,\"" +
+           std::string(text) + "\",\"Sans\",9,0,0,255,0,\"\"\r\n";
 }
 
 TEST(SettingsParse, BadFilesLoadWhatCameBeforeTheDamage) {
@@ -284,7 +299,8 @@ TEST(SettingsParse, BadFilesLoadWhatCameBeforeTheDamage) {
         {"LF line ends", "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9,0,0,255,0,\"\"\n" + one, 2, false,
          [](const ParsedSettings& p) { EXPECT_EQ(p.memos[1].label1.caption, "first"); }},
         {"truncated mid-record", one + two.substr(0, 40), 1, true, nullptr},
-        {"last record of 10 values", one + "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9\r\n", 1, true, nullptr},
+        {"last record of 10 values", one + "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9\r\n", 1, true,
+         nullptr},
         {"a comma at the very end", one + "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9,0,0,255,0,", 1, true,
          nullptr},
         {"unterminated quote", one + "\"0000000000\",1,2,3,4,5,6,\"never closed\r\nmore, and more\r\n", 1,
@@ -292,11 +308,12 @@ TEST(SettingsParse, BadFilesLoadWhatCameBeforeTheDamage) {
         {"a blank line between records shifts the values", one + "\r\n" + two, 2, true,
          [&](const ParsedSettings& p) {
              EXPECT_EQ(p.memos[1].label1.tag, kDefaultOptions);  // the empty value
-             EXPECT_EQ(p.memos[1].top, 0);  // the option string, read as a number
+             EXPECT_EQ(p.memos[1].top, 0);                       // the option string, read as a number
              EXPECT_EQ(p.memos[1].label1.caption, "900");
          }},
         {"wrong-kind numbers leave the defaults",
-         "\"0000000000\",abc,+20, 30 ,-5,1e3,9x,\"t\",\"Sans\",big,yes,7,16777216,-1,\"\"\r\n" + one, 2, false,
+         "\"0000000000\",abc,+20, 30 ,-5,1e3,9x,\"t\",\"Sans\",big,yes,7,16777216,-1,\"\"\r\n" + one, 2,
+         false,
          [&](const ParsedSettings& p) {
              const MemoFields& m = p.memos[0];
              EXPECT_EQ(m.top, fresh.top);

@@ -46,7 +46,9 @@ void AppendQuoted(std::string& out, std::string_view s) {
     out += '"';
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Values as the old program's comma-separated input read them: leading spaces skipped; a quoted
 // value runs to the next quote (commas and line breaks inside belong to it), anything after the
@@ -345,17 +347,17 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     backupPending_ = false;
     std::string bytes;
     switch (ReadWholeFile(path_, bytes)) {
-    case ReadStatus::Missing:
-        return {};
-    case ReadStatus::Failed: {
-        // The file is there but could not be read: it must not be replaced before it is kept.
-        backupPending_ = true;
-        ParsedSettings none;
-        none.stoppedAtError = true;
-        return none;
-    }
-    case ReadStatus::Ok:
-        break;
+        case ReadStatus::Missing:
+            return {};
+        case ReadStatus::Failed: {
+            // The file is there but could not be read: it must not be replaced before it is kept.
+            backupPending_ = true;
+            ParsedSettings none;
+            none.stoppedAtError = true;
+            return none;
+        }
+        case ReadStatus::Ok:
+            break;
     }
     ParsedSettings parsed = ParseSettings(bytes, fresh);
     backupPending_ = parsed.stoppedAtError;
@@ -374,13 +376,13 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     if (backupPending_) {
         std::string old;
         switch (ReadWholeFile(path_, old)) {
-        case ReadStatus::Missing:
-            break;
-        case ReadStatus::Failed:
-            return false;
-        case ReadStatus::Ok:
-            if (!WriteFileAtomically(path_ + ".bak", old)) return false;
-            break;
+            case ReadStatus::Missing:
+                break;
+            case ReadStatus::Failed:
+                return false;
+            case ReadStatus::Ok:
+                if (!WriteFileAtomically(path_ + ".bak", old)) return false;
+                break;
         }
     }
     const EncodedFile file = EncodeSettings(view);
