@@ -136,7 +136,9 @@ std::string FormatNumber(std::int64_t value, std::string_view pattern) {
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     if (value < 0) {
         if (sections.size() >= 2 && !sections[1].empty()) return FormatMagnitude(magnitude, sections[1]);
-        return "-" + FormatMagnitude(magnitude, sections[0]);
+        std::string out = "-";
+        out += FormatMagnitude(magnitude, sections[0]);
+        return out;
     }
     if (value == 0 && sections.size() >= 3 && !sections[2].empty()) return FormatMagnitude(0, sections[2]);
     return FormatMagnitude(magnitude, sections[0]);
