@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "fake/program_fixture.h"

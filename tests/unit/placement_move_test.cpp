@@ -20,11 +20,11 @@ TEST_F(PlacementMoveTest, BandZonesAndPointers) {
         PointerShape pointer;
     };
     const Row rows[] = {
-        {30, 30, -1, -1, PointerShape::SizeNWSE},    {2990, 1490, 1, 1, PointerShape::SizeNWSE},
-        {2990, 10, 1, -1, PointerShape::SizeNESW},   {10, 1490, -1, 1, PointerShape::SizeNESW},
-        {500, 10, 0, -1, PointerShape::SizeNS},      {500, 1470, 0, 1, PointerShape::SizeNS},
-        {10, 700, -1, 0, PointerShape::SizeWE},      {2955, 100, 1, 0, PointerShape::SizeWE},
-        {44, 44, -1, -1, PointerShape::SizeNWSE},    {2954, 1454, 0, 0, PointerShape::SizeWE},
+        {30, 30, -1, -1, PointerShape::SizeNWSE},  {2990, 1490, 1, 1, PointerShape::SizeNWSE},
+        {2990, 10, 1, -1, PointerShape::SizeNESW}, {10, 1490, -1, 1, PointerShape::SizeNESW},
+        {500, 10, 0, -1, PointerShape::SizeNS},    {500, 1470, 0, 1, PointerShape::SizeNS},
+        {10, 700, -1, 0, PointerShape::SizeWE},    {2955, 100, 1, 0, PointerShape::SizeWE},
+        {44, 44, -1, -1, PointerShape::SizeNWSE},  {2954, 1454, 0, 0, PointerShape::SizeWE},
         {45, 1455, 0, 1, PointerShape::SizeNS},
     };
     for (const Row& r : rows) {
@@ -65,7 +65,10 @@ TEST_P(PlacementResizeTest, DragsTheBand) {
 }
 
 const ResizeRow kResizeRows[] = {
-    {"left band +1800 stops at the minimum, right edge kept", {10, 700}, {{1810, 700}}, {5700, 1000, 300, 1500}},
+    {"left band +1800 stops at the minimum, right edge kept",
+     {10, 700},
+     {{1810, 700}},
+     {5700, 1000, 300, 1500}},
     {"left band +500", {10, 700}, {{510, 700}}, {4500, 1000, 1500, 1500}},
     // After the first step the left edge sits at the pointer: X then counts from the new edge.
     {"left band twice", {10, 700}, {{-190, 700}, {-100, 700}}, {3700, 1000, 2300, 1500}},
@@ -83,7 +86,8 @@ const ResizeRow kResizeRows[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PlacementResizeTest, testing::ValuesIn(kResizeRows),
                          [](const testing::TestParamInfo<ResizeRow>& row) {
                              std::string n;
-                             for (char c : std::string(row.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : std::string(row.param.name))
+                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return n;
                          });
 
@@ -108,8 +112,8 @@ TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
     EXPECT_FALSE(SettingsWritten());
     OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 550, 275);
 
-    const std::vector<std::optional<PixelRect>> log = {
-        PixelRect{100, 20, 300, 120}, std::nullopt, PixelRect{110, 25, 310, 125}, std::nullopt};
+    const std::vector<std::optional<PixelRect>> log = {PixelRect{100, 20, 300, 120}, std::nullopt,
+                                                       PixelRect{110, 25, 310, 125}, std::nullopt};
     EXPECT_EQ(platform.outlineLog, log);
     EXPECT_FALSE(platform.outline);
     EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{110, 25, 310, 125}));

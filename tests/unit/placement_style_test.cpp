@@ -48,7 +48,8 @@ TEST_F(PlacementStyleTest, PaintDrawsTheBorderAndTheLockMark) {
             const Op& a = painter.ops[i];
             const Op& e = expected[i];
             EXPECT_EQ(a.kind, e.kind) << i;
-            EXPECT_EQ((std::vector<int>{a.x1, a.y1, a.x2, a.y2}), (std::vector<int>{e.x1, e.y1, e.x2, e.y2})) << i;
+            EXPECT_EQ((std::vector<int>{a.x1, a.y1, a.x2, a.y2}), (std::vector<int>{e.x1, e.y1, e.x2, e.y2}))
+                << i;
             EXPECT_EQ(a.colour, e.colour) << i;
             if (e.kind == FakePainter::Kind::Line) {
                 EXPECT_EQ(a.penPixels, 8) << i;
@@ -102,7 +103,8 @@ TEST_F(PlacementStyleTest, ThreeDCommand) {
         const char* before;
         const char* after;
     };
-    const Row rows[] = {{"0000000000", "0000000100"}, {"0000000100", "0000000000"}, {"0000000200", "0000000100"}};
+    const Row rows[] = {
+        {"0000000000", "0000000100"}, {"0000000100", "0000000000"}, {"0000000200", "0000000100"}};
     StartWith({Record("a")});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.before);

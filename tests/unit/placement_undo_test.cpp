@@ -23,14 +23,16 @@ protected:
 // Bold and italic, its own colours and a picture, so that every field of a copy shows.
 std::string RichRecord(const std::string& text, int left, int top, int width, int height,
                        const std::string& options = "0000000000") {
-    return "\"" + options + "\"," + std::to_string(top) + "," + std::to_string(left) + "," + std::to_string(width) +
-           "," + std::to_string(height) + "," + std::to_string(width - 90) + "," + std::to_string(height - 90) +
-           ",\"" + text + "\",\"IPAMincho\",12,-1,-1,255,16711680,\"/pic/a.bmp\"\r\n";
+    return "\"" + options + "\"," + std::to_string(top) + "," + std::to_string(left) + "," +
+           std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(width - 90) + "," +
+           std::to_string(height - 90) + ",\"" + text +
+           "\",\"IPAMincho\",12,-1,-1,255,16711680,\"/pic/a.bmp\"\r\n";
 }
 
 TEST_F(PlacementUndoTest, PeelThreeThenPutBackThreeInReverseOrder) {
     platform.pictures["/pic/a.bmp"] = TwipSize{600, 600};
-    StartWith({RichRecord("one", 100, 100, 3000, 1500), RichRecord("two", 200, 2000, 2001, 1001, "0000001000"),
+    StartWith({RichRecord("one", 100, 100, 3000, 1500),
+               RichRecord("two", 200, 2000, 2001, 1001, "0000001000"),
                Record("three", 300, 4000, 4500, 999, "0000000100")});
     EXPECT_FALSE(PutBackEnabled());
 

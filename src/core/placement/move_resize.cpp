@@ -13,8 +13,12 @@ constexpr int kBand = 45;
 constexpr int kMinimumSize = 300;
 
 // A platform that reports no resolution must not make the core divide by zero.
-int TwipsX(const Program& p) { return std::max(1, p.platform.TwipsPerPixelX()); }
-int TwipsY(const Program& p) { return std::max(1, p.platform.TwipsPerPixelY()); }
+int TwipsX(const Program& p) {
+    return std::max(1, p.platform.TwipsPerPixelX());
+}
+int TwipsY(const Program& p) {
+    return std::max(1, p.platform.TwipsPerPixelY());
+}
 
 Memo* MemoAt(Program& p, int slot) {
     if (!SlotInUse(p, slot)) return nullptr;

@@ -84,8 +84,8 @@ void PutBackUndoCopy(Program& p) {
     m.tag = std::to_string(slot);
 
     const TwipSize screen = p.platform.ScreenSize();
-    SetMemoGeometry(m, TwipRect{screen.width / 2 - c.width / 2, screen.height / 2 - c.height / 2, c.width,
-                                c.height});
+    SetMemoGeometry(
+        m, TwipRect{screen.width / 2 - c.width / 2, screen.height / 2 - c.height / 2, c.width, c.height});
 
     // The slot is fresh, so alignment, strikethrough and underline are those of a new memo window:
     // the copy carries only the four font attributes the settings file stores.
