@@ -35,18 +35,12 @@ wait_for() {
     return 1
 }
 
-# --- the X server, on the first free display
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        DISPLAY_NUMBER=$n
-        break
-    fi
-done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free X display" >&2; exit 1; }
-export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# --- the X server, on a display it picks itself (so that parallel runs never share one)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+wait_for 10 xdpyinfo || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
 
 # --- two memos at 96 DPI (15 twips per pixel): A at pixel (100, 100), B at (600, 100), 200 x 100 each
 record() {  # options top left width height text
