@@ -1,12 +1,16 @@
 #include "qt/dialogs.h"
 
 #include <array>
-#include <cmath>
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDialog>
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QFontComboBox>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -58,14 +62,26 @@ QIcon Swatch(const QColor& colour) {
 }  // namespace
 
 FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* parent)
-    : QDialog(parent), initial_(font), fonts_(new QFontDialog(this)), colours_(new QComboBox(this)) {
+    : QDialog(parent), initial_(font), face_(new QFontComboBox(this)), style_(new QComboBox(this)),
+      size_(new QComboBox(this)), strike_(new QCheckBox(QStringLiteral("取り消し線(&K)"), this)),
+      underline_(new QCheckBox(QStringLiteral("下線(&U)"), this)), colours_(new QComboBox(this)),
+      sample_(new QLabel(QStringLiteral("Aaあぁアァ亜宇"), this)) {
     setWindowTitle(QStringLiteral("フォント"));
     setObjectName(QStringLiteral("FontEffectsDialog"));
 
-    // The standard font dialog, embedded: it brings face, style, size, strikethrough and underline.
-    fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    fonts_->setWindowFlags(Qt::Widget);
-    fonts_->setCurrentFont(ToQFont(font));
+    // The face the stored name stands for (old Windows names are substituted).
+    face_->setCurrentFont(QFont(QFontInfo(ToQFont(font)).family()));
+    style_->addItems({QStringLiteral("標準"), QStringLiteral("斜体"), QStringLiteral("太字"), QStringLiteral("太字 斜体")});
+    style_->setCurrentIndex((font.bold ? 2 : 0) + (font.italic ? 1 : 0));
+    size_->setEditable(true);
+    for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36",
+                          "48", "72"}) {
+        size_->addItem(QString::fromLatin1(s));
+    }
+    size_->setValidator(new QDoubleValidator(1.0, 1638.0, 2, size_));
+    size_->setCurrentText(QString::number(font.size > 0 ? font.size : 9, 'g', 6));
+    strike_->setChecked(font.strike);
+    underline_->setChecked(font.under);
 
     for (const NamedColour& c : FontDialogColours()) AddColourEntry(QString::fromUtf8(c.name), ToQColor(c.colour));
     int current = -1;
@@ -79,20 +95,63 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
     lastIndex_ = current;
     connect(colours_, &QComboBox::activated, this, &FontEffectsDialog::ColourChosen);
 
+    auto* form = new QGridLayout;
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addWidget(label(QStringLiteral("フォント名(&F):"), face_), 0, 0);
+    form->addWidget(face_, 1, 0);
+    form->addWidget(label(QStringLiteral("スタイル(&Y):"), style_), 0, 1);
+    form->addWidget(style_, 1, 1);
+    form->addWidget(label(QStringLiteral("サイズ(&S):"), size_), 0, 2);
+    form->addWidget(size_, 1, 2);
+    form->setColumnStretch(0, 1);
+
+    auto* effects = new QGroupBox(QStringLiteral("文字飾り"), this);
+    auto* effectsLayout = new QVBoxLayout(effects);
+    effectsLayout->addWidget(strike_);
+    effectsLayout->addWidget(underline_);
     auto* colourRow = new QHBoxLayout;
-    auto* colourLabel = new QLabel(QStringLiteral("色(&C):"), this);
-    colourLabel->setBuddy(colours_);
-    colourRow->addWidget(colourLabel);
+    colourRow->addWidget(label(QStringLiteral("色(&C):"), colours_));
     colourRow->addWidget(colours_, 1);
+    effectsLayout->addLayout(colourRow);
+
+    auto* sampleBox = new QGroupBox(QStringLiteral("サンプル"), this);
+    auto* sampleLayout = new QVBoxLayout(sampleBox);
+    sample_->setAlignment(Qt::AlignCenter);
+    sample_->setMinimumSize(200, 60);
+    sampleLayout->addWidget(sample_);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(effects);
+    lower->addWidget(sampleBox, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fonts_);
-    layout->addLayout(colourRow);
+    layout->addLayout(form);
+    layout->addLayout(lower);
     layout->addWidget(buttons);
+
+    connect(face_, &QFontComboBox::currentFontChanged, this, &FontEffectsDialog::UpdateSample);
+    connect(style_, &QComboBox::currentIndexChanged, this, &FontEffectsDialog::UpdateSample);
+    connect(size_, &QComboBox::currentTextChanged, this, &FontEffectsDialog::UpdateSample);
+    connect(strike_, &QCheckBox::toggled, this, &FontEffectsDialog::UpdateSample);
+    connect(underline_, &QCheckBox::toggled, this, &FontEffectsDialog::UpdateSample);
+    connect(colours_, &QComboBox::currentIndexChanged, this, &FontEffectsDialog::UpdateSample);
+    UpdateSample();
+}
+
+void FontEffectsDialog::UpdateSample() {
+    const FontChoice choice = Choice();
+    sample_->setFont(ToQFont(choice.font));
+    QPalette palette = sample_->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(choice.colour));
+    sample_->setPalette(palette);
 }
 
 int FontEffectsDialog::AddColourEntry(const QString& name, const QColor& colour) {
@@ -105,6 +164,7 @@ int FontEffectsDialog::AddColourEntry(const QString& name, const QColor& colour)
 void FontEffectsDialog::ColourChosen(int index) {
     if (index != otherIndex_) {
         lastIndex_ = index;
+        UpdateSample();
         return;
     }
     const QColor start = colours_->itemData(lastIndex_).value<QColor>();
@@ -116,17 +176,20 @@ void FontEffectsDialog::ColourChosen(int index) {
     }
     lastIndex_ = AddColourEntry(QStringLiteral("その他"), chosen);
     colours_->setCurrentIndex(lastIndex_);
+    UpdateSample();
 }
 
 FontChoice FontEffectsDialog::Choice() const {
     FontChoice choice;
-    const QFont chosen = fonts_->currentFont();
+    QFont chosen = face_->currentFont();
     choice.font = FromQFont(chosen, initial_);
-    // The size field holds whole points; a stored 10.5 that was left alone stays 10.5.
-    if (std::lround(chosen.pointSizeF()) == std::lround(initial_.size) &&
-        std::abs(chosen.pointSizeF() - initial_.size) < 1.0) {
-        choice.font.size = initial_.size;
-    }
+    bool ok = false;
+    const double size = size_->currentText().toDouble(&ok);
+    choice.font.size = ok && size > 0 ? size : initial_.size;
+    choice.font.bold = style_->currentIndex() >= 2;
+    choice.font.italic = style_->currentIndex() % 2 == 1;
+    choice.font.strike = strike_->isChecked();
+    choice.font.under = underline_->isChecked();
     choice.colour = FromQColor(colours_->itemData(lastIndex_).value<QColor>());
     return choice;
 }

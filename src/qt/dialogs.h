@@ -10,8 +10,10 @@
 
 #include "platform/platform.h"
 
+class QCheckBox;
 class QComboBox;
-class QFontDialog;
+class QFontComboBox;
+class QLabel;
 
 namespace kamiba {
 
@@ -26,8 +28,9 @@ struct NamedColour {
 };
 const std::array<NamedColour, 16>& FontDialogColours();
 
-// The font dialog with effects: face, style and size, strikethrough and underline, and the text
-// colour from the standard colours (or any other colour).
+// The font dialog with effects: face, style (bold and italic for every face, as the renderer makes
+// them when a face has no such style), size in points (halves allowed), strikethrough, underline and
+// the text colour from the standard colours or any other colour, with a sample.
 class FontEffectsDialog final : public QDialog {
     Q_OBJECT
 
@@ -37,16 +40,26 @@ public:
     // The choice; call after the dialog was accepted.
     FontChoice Choice() const;
 
-    QFontDialog* FontPart() const { return fonts_; }
+    QFontComboBox* FacePart() const { return face_; }
+    QComboBox* StylePart() const { return style_; }
+    QComboBox* SizePart() const { return size_; }
+    QCheckBox* StrikePart() const { return strike_; }
+    QCheckBox* UnderlinePart() const { return underline_; }
     QComboBox* ColourPart() const { return colours_; }
 
 private:
     void ColourChosen(int index);
     int AddColourEntry(const QString& name, const QColor& colour);
+    void UpdateSample();
 
     MemoFont initial_;
-    QFontDialog* fonts_;
+    QFontComboBox* face_;
+    QComboBox* style_;
+    QComboBox* size_;
+    QCheckBox* strike_;
+    QCheckBox* underline_;
     QComboBox* colours_;
+    QLabel* sample_;
     int otherIndex_ = -1;
     int lastIndex_ = 0;
 };

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QCheckBox>
+#include <QFontComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "qt/dialogs.h"
+#include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
+#include "recording_sink.h"
+
+namespace kamiba {
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+
+    RecordingSink sink;
+    QtPlatform platform;
+};
+
+TEST_F(DialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    WhenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform.MessageBox("かみば　Ver 1.10 For Windows\r\n既に動作中です。", "かみば　Ver 1.10 For Windows");
+    EXPECT_EQ(text, QStringLiteral("かみば　Ver 1.10 For Windows\n既に動作中です。"));
+    EXPECT_EQ(title, QStringLiteral("かみば　Ver 1.10 For Windows"));
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(DialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("年月指定"));
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("年と月を\n入力"));
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("2024/05"));
+        dialog->setTextValue(QStringLiteral("2025/01"));
+        dialog->accept();
+    });
+    EXPECT_EQ(platform.InputPrompt("年と月を\r\n入力", "年月指定", "2024/05"), std::optional<std::string>("2025/01"));
+
+    WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(platform.InputPrompt("m", "t", "x"), std::nullopt);
+}
+
+TEST_F(DialogTest, FontDialogReturnsFontEffectsAndColour) {
+    const MemoFont start{"ＭＳ ゴシック", 10.5, false, false, false, false};
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<FontEffectsDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->FacePart()->currentFont().family(), QStringLiteral("IPAGothic"));
+        EXPECT_EQ(dialog->SizePart()->currentText(), QStringLiteral("10.5"));
+        dialog->StylePart()->setCurrentIndex(2);  // 太字, although the face has no bold style of its own
+        dialog->StrikePart()->setChecked(true);
+        dialog->UnderlinePart()->setChecked(true);
+        QComboBox* colours = dialog->ColourPart();
+        const int red = colours->findText(QStringLiteral("赤"));
+        ASSERT_GE(red, 0);
+        colours->setCurrentIndex(red);
+        emit colours->activated(red);
+        dialog->accept();
+    });
+    const auto choice = platform.FontDialog(start, MakeRgb(0, 0, 128));
+    ASSERT_TRUE(choice);
+    // The stored face name survives when the dialog's family is what it stands for.
+    EXPECT_EQ(choice->font.name, "ＭＳ ゴシック");
+    EXPECT_DOUBLE_EQ(choice->font.size, 10.5);
+    EXPECT_TRUE(choice->font.bold);
+    EXPECT_FALSE(choice->font.italic);
+    EXPECT_TRUE(choice->font.strike);
+    EXPECT_TRUE(choice->font.under);
+    EXPECT_EQ(choice->colour, MakeRgb(255, 0, 0));
+
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(platform.FontDialog(start, 0), std::nullopt);
+}
+
+TEST_F(DialogTest, FontDialogStartsFromAColourOutsideTheList) {
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    const auto choice = platform.FontDialog(MemoFont{"IPAGothic", 9, false, true}, MakeRgb(1, 2, 3));
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->colour, MakeRgb(1, 2, 3));
+    EXPECT_EQ(choice->font, (MemoFont{"IPAGothic", 9, false, true, false, false}));
+
+    WhenModal([](QWidget* w) {
+        auto* dialog = static_cast<FontEffectsDialog*>(w);
+        dialog->FacePart()->setCurrentFont(QFont(QStringLiteral("IPAMincho")));
+        dialog->SizePart()->setCurrentText(QStringLiteral("14"));
+        dialog->accept();
+    });
+    const auto other = platform.FontDialog(MemoFont{"ＭＳ ゴシック", 9}, 0);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->font.name, "IPAMincho");
+    EXPECT_DOUBLE_EQ(other->font.size, 14);
+}
+
+TEST_F(DialogTest, ColourDialogOkAndCancel) {
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(128, 255, 128));
+        dialog->setCurrentColor(QColor(12, 34, 56));
+        dialog->accept();
+    });
+    EXPECT_EQ(platform.ColorDialog(MakeRgb(128, 255, 128)), std::optional<Rgb>(MakeRgb(12, 34, 56)));
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(platform.ColorDialog(0), std::nullopt);
+}
+
+TEST_F(DialogTest, FileFilterFromTheOldForm) {
+    const std::string old =
+        "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf|Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"
+        "Windows ｱｲｺﾝﾟ(*.ico)|*.ico|";
+    const QStringList expected = {
+        QStringLiteral("すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf) (*.bmp *.rle *.ico *.wmf)"),
+        QStringLiteral("Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp)"),
+        QStringLiteral("Windows ｱｲｺﾝﾟ(*.ico) (*.ico)"),
+    };
+    EXPECT_EQ(ConvertFileFilter(old), expected);
+    EXPECT_EQ(ConvertFileFilter("Text|*.txt"), QStringList{QStringLiteral("Text (*.txt)")});  // no closing bar
+    EXPECT_EQ(ConvertFileFilter(""), QStringList{});
+    EXPECT_EQ(ConvertFileFilter("Only a description|"), QStringList{});
+}
+
+TEST_F(DialogTest, FileOpenDialogGivesTheChosenFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("絵.bmp"));
+    QImage(2, 2, QImage::Format_RGB32).save(file, "BMP");
+    QStringList filters;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"), std::optional<std::string>(file.toStdString()));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp)")});
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|"), std::nullopt);
+}
+
+TEST_F(DialogTest, NoEventReachesTheProgramWhileADialogIsOpen) {
+    platform.Timer().setInterval(20);
+    platform.SetTimerEnabled(true);
+    ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));
+    int ticksBefore = 0;
+    WhenModal([&](QWidget* w) {
+        ticksBefore = sink.ticks;
+        Spin(200);
+        // Neither ticks nor menu clicks run inside the dialog.
+        platform.EditorWidgetRef().Menus().Action(MenuItem::M_FILE_YAME)->trigger();
+        static_cast<QDialog*>(w)->accept();
+    });
+    platform.MessageBox("x", "y");
+    EXPECT_EQ(sink.ticks, ticksBefore);
+    EXPECT_TRUE(sink.With("Menu").empty());
+    EXPECT_TRUE(WaitFor([&] { return sink.ticks > ticksBefore; }));
+    platform.SetTimerEnabled(false);
+}
+
+}  // namespace
+}  // namespace kamiba

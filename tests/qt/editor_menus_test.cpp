@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "qt/editor_widget.h"
+#include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
+#include "recording_sink.h"
+
+namespace kamiba {
+namespace {
+
+QString Caption(const MenuEntry& e) { return QString::fromUtf8(e.caption.data(), static_cast<qsizetype>(e.caption.size())); }
+
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+    ~EditorTest() override { platform.EditorWidgetRef().hide(); }
+
+    EditorWidget& editor() { return platform.EditorWidgetRef(); }
+    MenuSet& menus() { return editor().Menus(); }
+
+    RecordingSink sink;
+    QtPlatform platform;
+};
+
+TEST_F(EditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {
+    editor().SetText("一行目\r\n二行目\r\n\r\n");
+    EXPECT_EQ(editor().TextBox()->toPlainText(), QStringLiteral("一行目\n二行目\n\n"));
+    EXPECT_EQ(editor().Text(), "一行目\r\n二行目\r\n\r\n");
+    editor().TextBox()->setPlainText(QStringLiteral("a\nb"));
+    EXPECT_EQ(editor().Text(), "a\r\nb");
+    editor().SetCaption("かみば　Ver 1.10 For Windows");
+    EXPECT_EQ(editor().windowTitle(), QStringLiteral("かみば　Ver 1.10 For Windows"));
+}
+
+TEST_F(EditorTest, DesignLooksAndInputMethodsStayOn) {
+    QPlainTextEdit* box = editor().TextBox();
+    EXPECT_EQ(box->objectName(), QStringLiteral("Text1"));
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_TRUE(box->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(box->viewport()->testAttribute(Qt::WA_InputMethodEnabled) ||
+                box->testAttribute(Qt::WA_InputMethodEnabled));
+    editor().SetColors(MakeRgb(10, 20, 30), MakeRgb(200, 100, 50));
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(200, 100, 50));
+    MemoFont font{"ＭＳ 明朝", 12, true, true, true, true};
+    editor().SetFont(font);
+    EXPECT_EQ(box->font().family(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_TRUE(box->font().bold() && box->font().italic() && box->font().strikeOut() && box->font().underline());
+    EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 12.0);
+}
+
+TEST_F(EditorTest, GeometryAndClientSizeWhileHidden) {
+    // The program moves and measures the hidden editor before it shows it.
+    editor().SetGeometry(TwipRect{1500, 3000, 4500, 2000});
+    EXPECT_EQ(editor().Geometry(), (TwipRect{1500, 3000, 4500, 1995}));  // 2000 twips are 133 whole pixels
+    EXPECT_EQ(sink.With("EditorResized").size(), 1u);
+    const int barHeight = editor().menuBar()->heightForWidth(300);
+    const TwipSize client = editor().ClientSize();
+    EXPECT_EQ(client.width, 4500);
+    EXPECT_EQ(client.height, (133 - (barHeight > 0 ? barHeight : editor().menuBar()->sizeHint().height())) * 15);
+    editor().SetTextBoxRect(TwipRect{0, 0, client.width, client.height});
+    EXPECT_EQ(editor().TextBoxSize(), client);
+    // The same geometry again is no resize.
+    editor().SetGeometry(TwipRect{1500, 3000, 4500, 2000});
+    EXPECT_EQ(sink.With("EditorResized").size(), 1u);
+}
+
+TEST_F(EditorTest, ActivationResizeAndCloseReachTheProgram) {
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return !sink.With("EditorActivated").empty(); }));
+    EXPECT_TRUE(editor().IsVisible());
+    EXPECT_TRUE(editor().IsActive());
+    sink.events.clear();
+    editor().resize(400, 300);
+    EXPECT_EQ(sink.With("EditorResized").size(), 1u);
+    editor().close();
+    EXPECT_EQ(sink.With("EditorClosed"), (std::vector<std::string>{"EditorClosed"}));
+    EXPECT_FALSE(editor().IsVisible());
+}
+
+TEST_F(EditorTest, MenuBarHoldsTheFiveTopLevelItems) {
+    const QList<QAction*> top = editor().menuBar()->actions();
+    const char* captions[] = {"貼り付け", "貼り替え", "や～めた", "その他", "その他_2"};
+    ASSERT_EQ(top.size(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf8(captions[i]));
+    EXPECT_EQ(top[4]->menu(), menus().Submenu(MenuItem::M_FILE));
+}
+
+TEST_F(EditorTest, EveryTableRowIsAnItemUnderItsParentInOrder) {
+    std::map<const QWidget*, int> position;
+    for (const MenuEntry& e : MenuTable()) {
+        QAction* action = menus().Action(e.item);
+        ASSERT_NE(action, nullptr) << e.name;
+        const QWidget* container = e.parent == MenuItem::ROOT ? static_cast<QWidget*>(editor().menuBar())
+                                                              : menus().Submenu(e.parent);
+        const QList<QAction*> siblings = container->actions();
+        const int index = static_cast<int>(siblings.indexOf(action));
+        ASSERT_GE(index, 0) << e.name;
+        EXPECT_EQ(index, position[container]++) << e.name;
+        EXPECT_EQ(action->isSeparator(), e.kind == MenuKind::Separator) << e.name;
+        EXPECT_EQ(action->menu() != nullptr, e.kind == MenuKind::Submenu) << e.name;
+        if (e.kind != MenuKind::Separator) {
+            EXPECT_EQ(action->text(), Caption(e)) << e.name;
+        }
+        EXPECT_EQ(menus().ItemOf(action), e.item);
+        EXPECT_FALSE(action->isCheckable()) << e.name;
+        EXPECT_TRUE(action->isEnabled() && action->isVisible()) << e.name;
+    }
+}
+
+TEST_F(EditorTest, StatesMirrorTheProgramsMenuModel) {
+    platform.SetMenuState(MenuItem::M_FILE, MenuState{false, true, false});
+    EXPECT_FALSE(menus().Action(MenuItem::M_FILE)->isVisible());
+    platform.SetMenuState(MenuItem::M_FILE_HARIKAE, MenuState{false, false, true});
+    EXPECT_FALSE(menus().Action(MenuItem::M_FILE_HARIKAE)->isEnabled());
+    platform.SetMenuState(MenuItem::OPTION_LOCK, MenuState{true, true, true});
+    EXPECT_TRUE(menus().Action(MenuItem::OPTION_LOCK)->isChecked());
+    platform.SetMenuState(MenuItem::OPTION_LOCK, MenuState{false, true, true});
+    EXPECT_FALSE(menus().Action(MenuItem::OPTION_LOCK)->isChecked());
+    EXPECT_FALSE(menus().Action(MenuItem::OPTION_LOCK)->isCheckable());
+}
+
+TEST_F(EditorTest, AMenuBarClickIsACommandAndLeavesCheckMarksToTheProgram) {
+    platform.SetMenuState(MenuItem::MENU_TOP, MenuState{true, true, true});
+    menus().Action(MenuItem::MENU_TOP)->trigger();
+    menus().Action(MenuItem::M_FILE_HARITUKE)->trigger();
+    menus().Action(MenuItem::CALENDAR_AUTO)->trigger();  // a heading is clickable and does nothing itself
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"Menu MENU_TOP", "Menu M_FILE_HARITUKE", "Menu CALENDAR_AUTO"}));
+    EXPECT_TRUE(menus().Action(MenuItem::MENU_TOP)->isChecked());
+}
+
+TEST_F(EditorTest, PopupShowsTheFifthMenuAtThePixelPositionAndReturnsTheChoice) {
+    platform.SetMenuState(MenuItem::M_FILE, MenuState{false, true, false});
+    QPoint shownAt;
+    WhenModal([&](QWidget* popup) {
+        shownAt = popup->pos();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu, menus().Submenu(MenuItem::M_FILE));
+        menu->setActiveAction(menus().Action(MenuItem::MEMO_EDIT));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    EXPECT_EQ(platform.PopupMenu(300, 200), MenuItem::MEMO_EDIT);
+    EXPECT_EQ(shownAt, QPoint(300, 200));
+    // A choice in the pop-up is the caller's, not a menu-bar command.
+    EXPECT_TRUE(sink.With("Menu").empty());
+
+    WhenModal([&](QWidget* popup) {
+        // Into a submenu: メモのロック, then 一人でロック.
+        auto* menu = static_cast<QMenu*>(popup);
+        menu->setActiveAction(menus().Action(MenuItem::OPTION_R));
+        QTest::keyClick(menu, Qt::Key_Right);
+        WhenModal([&](QWidget* sub) {
+            auto* submenu = static_cast<QMenu*>(sub);
+            if (submenu != menus().Submenu(MenuItem::OPTION_R)) return;
+            submenu->setActiveAction(menus().Action(MenuItem::OPTION_LOCK));
+            QTest::keyClick(submenu, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(platform.PopupMenu(10, 10), MenuItem::OPTION_LOCK);
+
+    WhenModal([&](QWidget* popup) { QTest::keyClick(popup, Qt::Key_Escape); });
+    EXPECT_EQ(platform.PopupMenu(10, 10), std::nullopt);
+    EXPECT_TRUE(sink.With("Menu").empty());
+}
+
+TEST_F(EditorTest, TicksFallingDueWhileThePopupIsOpenAreSkipped) {
+    platform.Timer().setInterval(20);
+    platform.SetTimerEnabled(true);
+    ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));
+    int ticksBefore = 0;
+    WhenModal([&](QWidget* popup) {
+        ticksBefore = sink.ticks;
+        Spin(200);
+        EXPECT_EQ(sink.ticks, ticksBefore);
+        popup->close();
+    });
+    platform.PopupMenu(10, 10);
+    EXPECT_EQ(sink.ticks, ticksBefore);
+    EXPECT_TRUE(WaitFor([&] { return sink.ticks > ticksBefore; }));
+    platform.SetTimerEnabled(false);
+    EXPECT_FALSE(platform.Timer().isActive());
+}
+
+}  // namespace
+}  // namespace kamiba

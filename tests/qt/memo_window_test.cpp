@@ -1,0 +1,284 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWindow>
+
+#include "qt/memo_widget.h"
+#include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
+#include "recording_sink.h"
+
+namespace kamiba {
+namespace {
+
+class MemoWindowTest : public ::testing::Test {
+protected:
+    MemoWindowTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+
+    // A memo of 200 x 100 pixels at (100, 20) with its text area 45 twips (3 pixels) inside.
+    std::unique_ptr<QtMemoWindow> MakeMemo(int slot = 3) {
+        auto memo = std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(slot).release()));
+        memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
+        memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
+        return memo;
+    }
+
+    static void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(w, &event);
+    }
+
+    RecordingSink sink;
+    QtPlatform platform;
+};
+
+TEST_F(MemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
+    EXPECT_EQ(platform.TwipsPerPixelX(), 15);
+    EXPECT_EQ(platform.TwipsPerPixelY(), 15);
+    EXPECT_EQ(platform.ScreenSize(), (TwipSize{1280 * 15, 1024 * 15}));
+    ASSERT_EQ(platform.ScreenRects().size(), 1u);
+    EXPECT_EQ(platform.ScreenRects()[0], (TwipRect{0, 0, 1280 * 15, 1024 * 15}));
+}
+
+TEST_F(MemoWindowTest, GeometryInTwipsBecomesWholePixels) {
+    struct Row {
+        TwipRect twips;
+        QRect pixels;
+    };
+    const Row rows[] = {
+        {{1500, 300, 3000, 1500}, {100, 20, 200, 100}},
+        {{1514, 314, 3014, 1514}, {100, 20, 200, 100}},  // integer division, never rounding up
+        {{0, 0, 300, 300}, {0, 0, 20, 20}},
+        {{-1500, 15345, 3765, 1095}, {-100, 1023, 251, 73}},  // off screen stays where it is put
+    };
+    auto memo = MakeMemo();
+    memo->Show();
+    for (const Row& row : rows) {
+        memo->SetGeometry(row.twips);
+        EXPECT_EQ(memo->Widget()->geometry(), row.pixels) << row.twips.left << "," << row.twips.top;
+    }
+    memo->SetPixelGeometry(110, 25, 200, 100);
+    EXPECT_EQ(memo->Widget()->geometry(), QRect(110, 25, 200, 100));
+}
+
+TEST_F(MemoWindowTest, IsAFramelessToolWindowShownOnlyWhenAsked) {
+    auto memo = MakeMemo();
+    MemoWidget* w = memo->Widget();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(w->isVisible());
+    memo->Show();
+    EXPECT_TRUE(w->isVisible());
+    memo->Hide();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MemoWindowTest, TopmostChangesTheNativeFlagWithoutRecreatingTheWindow) {
+    auto memo = MakeMemo();
+    memo->Show();
+    MemoWidget* w = memo->Widget();
+    const WId before = w->winId();
+    memo->SetTopmost(true);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->winId(), before);
+    memo->SetTopmost(false);
+    EXPECT_FALSE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w->isVisible());
+
+    // Asked before the window exists, the flag arrives when it is shown.
+    auto later = MakeMemo(4);
+    later->SetTopmost(true);
+    later->Show();
+    EXPECT_TRUE(later->Widget()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(MemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
+    auto memo = MakeMemo();
+    memo->Show();
+    QWidget* w = memo->Widget();
+
+    // Text area: twips relative to the text area (pixel 50 is 47 pixels inside the 3-pixel inset).
+    Send(w, QEvent::MouseButtonPress, {50, 40}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    // Held, the text area keeps the pointer even over the band.
+    Send(w, QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    Send(w, QEvent::MouseButtonRelease, {1, 1}, Qt::LeftButton, Qt::NoButton);
+    // Band: twips of the window.
+    Send(w, QEvent::MouseButtonPress, {1, 2}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+    Send(w, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {100, 50}, Qt::LeftButton, Qt::NoButton);
+    // Free moves go by position.
+    Send(w, QEvent::MouseMove, {199, 50}, Qt::NoButton, Qt::NoButton);
+    Send(w, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::NoButton);
+    Send(w, QEvent::MouseButtonPress, {10, 10}, Qt::RightButton, Qt::RightButton);
+    Send(w, QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton, Qt::NoButton);
+
+    const std::vector<std::string> expected = {
+        "LabelDown 3 L s1 705 555", "LabelMove 3 1 s1 -30 -30", "LabelUp 3 L s0 -30 -30",
+        "BandDown 3 L s6 15 30",    "BandMove 3 1 s0 1500 750", "BandUp 3 L s0 1500 750",
+        "BandMove 3 0 s0 2985 750", "LabelMove 3 0 s0 1455 705", "LabelDown 3 R s0 105 105",
+        "LabelUp 3 R s0 105 105",
+    };
+    EXPECT_EQ(sink.events, expected);
+}
+
+TEST_F(MemoWindowTest, DoubleClickOnTheTextAreaOnly) {
+    auto memo = MakeMemo(7);
+    memo->Show();
+    QWidget* w = memo->Widget();
+    Send(w, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {50, 50}, Qt::LeftButton, Qt::NoButton);
+    Send(w, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {50, 50}, Qt::LeftButton, Qt::NoButton);
+    Send(w, QEvent::MouseButtonDblClick, {1, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {1, 50}, Qt::LeftButton, Qt::NoButton);
+    const std::vector<std::string> expected = {
+        "LabelDown 7 L s0 705 705", "LabelUp 7 L s0 705 705", "LabelDouble 7",
+        "LabelUp 7 L s0 705 705",   "BandUp 7 L s0 15 750",
+    };
+    EXPECT_EQ(sink.events, expected);
+}
+
+TEST_F(MemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
+    auto memo = MakeMemo(2);
+    memo->Show();
+    QWidget* w = memo->Widget();
+    auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.bmp")), QUrl::fromLocalFile(QStringLiteral("/tmp/b c.txt")),
+                      QUrl(QStringLiteral("https://example.invalid/x"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QDropEvent dropEvent(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &dropEvent);
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(sink.With("Drop").empty());
+    memo->SetAcceptDrops(true);
+    EXPECT_TRUE(drop());
+    EXPECT_EQ(sink.With("Drop"), (std::vector<std::string>{"Drop 2 /tmp/a.bmp /tmp/b c.txt"}));
+    memo->SetAcceptDrops(false);
+    drop();
+    EXPECT_EQ(sink.With("Drop").size(), 1u);
+}
+
+TEST_F(MemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
+    auto memo = MakeMemo();
+    memo->SetBackColor(MakeRgb(255, 255, 128));
+    memo->SetTextColor(MakeRgb(0, 0, 255));
+    MemoFont font = platform.DefaultFont();
+    font.size = 20;
+    memo->SetFont(font);
+    memo->SetText("■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■");
+    sink.onPaint = [](MemoPainter& p) {
+        p.FillBox(3000 - 45, 0, 3000, 45, MakeRgb(255, 0, 0));
+        p.Line(0, 1500, 3000, 1500, MakeRgb(128, 128, 128), 8);
+    };
+    memo->Show();
+    const QImage image = memo->Widget()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(100, 92), QColor(255, 255, 128));  // background, below the text line
+    EXPECT_EQ(image.pixelColor(198, 1), QColor(255, 0, 0));      // lock mark corner
+    EXPECT_EQ(image.pixelColor(100, 98), QColor(128, 128, 128)); // bottom border line
+    // The text wraps inside the text area: blue on the first and the second line, none in the band.
+    int blueFirst = 0, blueSecond = 0, blueBand = 0;
+    const int lineHeight = QFontMetrics(memo->Widget()->TextFont()).height();
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, 3 + lineHeight / 2).blue() > 200 && image.pixelColor(x, 3 + lineHeight / 2).red() < 60) {
+            (x < 3 || x >= 197 ? blueBand : blueFirst)++;
+        }
+        if (image.pixelColor(x, 3 + lineHeight + lineHeight / 2).blue() > 200 &&
+            image.pixelColor(x, 3 + lineHeight + lineHeight / 2).red() < 60) {
+            ++blueSecond;
+        }
+    }
+    EXPECT_GT(blueFirst, 50);
+    EXPECT_GT(blueSecond, 50);
+    EXPECT_EQ(blueBand, 0);
+}
+
+TEST_F(MemoWindowTest, CanvasKeepsItsDrawingUntilCleared) {
+    auto memo = MakeMemo();
+    memo->SetBackColor(MakeRgb(255, 255, 255));
+    memo->SetText("");
+    memo->Show();
+    memo->Canvas().FillBox(150, 150, 450, 450, MakeRgb(0, 0, 255));
+    EXPECT_EQ(memo->Widget()->grab().toImage().pixelColor(20, 20), QColor(0, 0, 255));
+    // Growing the window keeps what was drawn.
+    memo->SetGeometry(TwipRect{1500, 300, 6000, 3000});
+    memo->Canvas().FillBox(4500, 2250, 4800, 2550, MakeRgb(255, 0, 0));
+    QImage image = memo->Widget()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(310, 160), QColor(255, 0, 0));
+    memo->ClearCanvas();
+    EXPECT_EQ(memo->Widget()->grab().toImage().pixelColor(20, 20), QColor(255, 255, 255));
+    const TwipSize size = memo->Canvas().TextSize("00", platform.DefaultFont());
+    EXPECT_GT(size.width, 0);
+    EXPECT_EQ(size.width % 15, 0);
+    EXPECT_GT(size.height, 0);
+}
+
+TEST_F(MemoWindowTest, PointerShapes) {
+    auto memo = MakeMemo();
+    const struct {
+        PointerShape shape;
+        Qt::CursorShape cursor;
+    } rows[] = {{PointerShape::SizeNESW, Qt::SizeBDiagCursor}, {PointerShape::SizeNS, Qt::SizeVerCursor},
+                {PointerShape::SizeNWSE, Qt::SizeFDiagCursor}, {PointerShape::SizeWE, Qt::SizeHorCursor},
+                {PointerShape::Default, Qt::ArrowCursor}};
+    for (const auto& row : rows) {
+        memo->SetPointer(row.shape);
+        EXPECT_EQ(memo->Widget()->cursor().shape(), row.cursor) << static_cast<int>(row.shape);
+    }
+}
+
+TEST_F(MemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
+    auto memo = MakeMemo();
+    memo->Show();
+    QPointer<MemoWidget> widget = memo->Widget();
+    sink.onLabelDown = [&] { memo.reset(); };
+    Send(widget, QEvent::MouseButtonPress, {50, 50}, Qt::RightButton, Qt::RightButton);
+    ASSERT_FALSE(memo);
+    ASSERT_FALSE(widget.isNull());
+    EXPECT_FALSE(widget->isVisible());
+    // No more events reach the program from the removed memo.
+    Send(widget, QEvent::MouseButtonRelease, {50, 50}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(sink.events.size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+}
+
+TEST_F(MemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    auto memo = MakeMemo();
+    memo->SetBackColor(MakeRgb(255, 255, 255));
+    memo->SetText("");
+    memo->Show();
+    memo->SetPicture(bmp.toStdString());
+    EXPECT_TRUE(memo->Widget()->HasPicture());
+    EXPECT_EQ(memo->Widget()->grab().toImage().pixelColor(100, 50), QColor(0, 255, 0));
+    EXPECT_EQ(memo->Widget()->grab().toImage().pixelColor(1, 1), QColor(255, 255, 255));
+    memo->SetPicture("/nonexistent/picture.bmp");
+    EXPECT_TRUE(memo->Widget()->HasPicture());
+    memo->SetPicture("");
+    EXPECT_FALSE(memo->Widget()->HasPicture());
+}
+
+}  // namespace
+}  // namespace kamiba

@@ -1,0 +1,277 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "qt/instance_lock.h"
+#include "qt/pictures.h"
+#include "qt/qt_platform.h"
+#include "qt/startup.h"
+#include "qt_test_helpers.h"
+
+namespace kamiba {
+namespace {
+
+void Put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
+void Put32(QByteArray& b, quint32 v) { Put16(b, quint16(v & 0xFFFF)), Put16(b, quint16(v >> 16)); }
+
+// A 4 x 2 bitmap with 8-bit run-length encoding: the bottom row red, the top row blue.
+QByteArray Rle8Bitmap() {
+    const QByteArray runs = QByteArray::fromHex("04000000" "04010000" "0001");
+    QByteArray b("BM");
+    const quint32 offset = 14 + 40 + 2 * 4;
+    Put32(b, offset + quint32(runs.size()));
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, 40);
+    Put32(b, 4);  // width
+    Put32(b, 2);  // height, bottom-up
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, 1);  // BI_RLE8
+    Put32(b, quint32(runs.size()));
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, 2);
+    Put32(b, 0);
+    b.append(QByteArray::fromHex("0000ff00" "ff000000"));  // palette BGRX: red, blue
+    b.append(runs);
+    return b;
+}
+
+// An icon file holding a 16 x 16 and a 48 x 48 image (32 bits, bottom-up, empty AND mask), small first.
+QByteArray TwoSizeIcon() {
+    QByteArray header, images;
+    Put16(header, 0);
+    Put16(header, 1);
+    Put16(header, 2);
+    const int sizes[] = {16, 48};
+    quint32 offset = 6 + 2 * 16;
+    for (int size : sizes) {
+        QByteArray dib;
+        Put32(dib, 40);
+        Put32(dib, quint32(size));
+        Put32(dib, quint32(size * 2));
+        Put16(dib, 1);
+        Put16(dib, 32);
+        for (int i = 0; i < 6; ++i) Put32(dib, 0);
+        for (int i = 0; i < size * size; ++i) dib.append(QByteArray::fromHex(size == 48 ? "00ff00ff" : "0000ffff"));
+        dib.append(QByteArray(((size + 31) / 32) * 4 * size, '\0'));
+        header.append(char(size)).append(char(size)).append(char(0)).append(char(0));
+        Put16(header, 1);
+        Put16(header, 32);
+        Put32(header, quint32(dib.size()));
+        Put32(header, offset);
+        offset += quint32(dib.size());
+        images.append(dib);
+    }
+    return header + images;
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class ServicesTest : public ::testing::Test {
+protected:
+    ServicesTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) {}
+    QTemporaryDir dir;
+    QtPlatform platform;
+};
+
+TEST_F(ServicesTest, PicturesLoadWithTheirSizeInTwips) {
+    const QString bmp = dir.filePath(QStringLiteral("plain.bmp"));
+    QImage(30, 20, QImage::Format_RGB32).save(bmp, "BMP");
+    const QString rle = dir.filePath(QStringLiteral("packed.rle"));
+    ASSERT_TRUE(Write(rle, Rle8Bitmap()));
+    const QString ico = dir.filePath(QStringLiteral("two.ico"));
+    ASSERT_TRUE(Write(ico, TwoSizeIcon()));
+    const QString junk = dir.filePath(QStringLiteral("junk.bmp"));
+    ASSERT_TRUE(Write(junk, "not a picture"));
+
+    EXPECT_EQ(platform.LoadPicture(bmp.toStdString()), std::optional<TwipSize>(TwipSize{450, 300}));
+    EXPECT_EQ(platform.LoadPicture(rle.toStdString()), std::optional<TwipSize>(TwipSize{60, 30}));
+    const QImage rleImage = LoadPictureFile(rle);
+    EXPECT_EQ(rleImage.pixelColor(0, 1), QColor(255, 0, 0));
+    EXPECT_EQ(rleImage.pixelColor(3, 0), QColor(0, 0, 255));
+    EXPECT_EQ(platform.LoadPicture(ico.toStdString()), std::optional<TwipSize>(TwipSize{720, 720}));
+    EXPECT_EQ(LoadPictureFile(ico).pixelColor(5, 5), QColor(0, 255, 0));
+    EXPECT_EQ(platform.LoadPicture(junk.toStdString()), std::nullopt);
+    EXPECT_EQ(platform.LoadPicture(dir.filePath(QStringLiteral("missing.bmp")).toStdString()), std::nullopt);
+    EXPECT_EQ(platform.LoadPicture(dir.path().toStdString()), std::nullopt);
+    EXPECT_EQ(platform.LoadPicture(""), std::nullopt);
+}
+
+TEST_F(ServicesTest, ReadFileStartGivesTheFirstBytes) {
+    const QString text = dir.filePath(QStringLiteral("t.txt"));
+    ASSERT_TRUE(Write(text, QByteArray("\x82\xa0\"abc\"\r\n", 9)));
+    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 4), std::optional<std::string>(std::string("\x82\xa0\"a", 4)));
+    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 2048), std::optional<std::string>(std::string("\x82\xa0\"abc\"\r\n", 9)));
+    const QString empty = dir.filePath(QStringLiteral("e.txt"));
+    ASSERT_TRUE(Write(empty, QByteArray()));
+    EXPECT_EQ(platform.ReadFileStart(empty.toStdString(), 10), std::optional<std::string>(""));
+    EXPECT_EQ(platform.ReadFileStart(dir.filePath(QStringLiteral("none")).toStdString(), 10), std::nullopt);
+    EXPECT_EQ(platform.ReadFileStart(dir.path().toStdString(), 10), std::nullopt);
+}
+
+TEST_F(ServicesTest, ClipboardHoldsLineFeedsOutsideAndCrLfInside) {
+    platform.SetClipboardText("一\r\n二");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("一\n二"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\nb\r\nc"));
+    EXPECT_EQ(platform.ClipboardText(), "a\r\nb\r\nc");
+}
+
+TEST_F(ServicesTest, ClockIsTheLocalTime) {
+    const QDateTime before = QDateTime::currentDateTime();
+    const DateTime now = platform.Now();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime got(QDate(int(now.date.year()), int(unsigned(now.date.month())), int(unsigned(now.date.day()))),
+                        QTime(now.hour, now.minute, now.second));
+    EXPECT_GE(got.secsTo(after), 0);
+    EXPECT_LE(before.addSecs(-1).secsTo(got), 2);
+}
+
+TEST_F(ServicesTest, TimerRunsEvery2500Milliseconds) {
+    EXPECT_EQ(platform.Timer().interval(), 2500);
+    EXPECT_FALSE(platform.Timer().isActive());
+    platform.SetTimerEnabled(true);
+    EXPECT_TRUE(platform.Timer().isActive());
+    platform.SetTimerEnabled(false);
+    EXPECT_FALSE(platform.Timer().isActive());
+}
+
+TEST_F(ServicesTest, QuitIsRememberedBeforeTheEventLoopRuns) {
+    EXPECT_FALSE(platform.QuitRequested());
+    platform.Quit();
+    EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
+    QTemporaryDir dir;
+    const QString path = LockFilePath(dir.path(), QStringLiteral("/somewhere/KAMIBA.INI"));
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_TRUE(first->Acquire());
+    EXPECT_TRUE(first->Held());
+    InstanceLock second(path);
+    EXPECT_FALSE(second.Acquire());
+    // Another settings file is another instance.
+    InstanceLock other(LockFilePath(dir.path(), QStringLiteral("/elsewhere/KAMIBA.INI")));
+    EXPECT_TRUE(other.Acquire());
+    first.reset();
+    EXPECT_TRUE(second.Acquire());
+}
+
+TEST(InstanceLockTest, ALockLeftByACrashedInstanceIsTakenOver) {
+    QTemporaryDir dir;
+    const QString path = LockFilePath(dir.path(), QStringLiteral("/x/KAMIBA.INI"));
+    QProcess crashed;
+    crashed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    EXPECT_EQ(crashed.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    InstanceLock lock(path);
+    EXPECT_TRUE(lock.Acquire());
+}
+
+TEST(InstanceLockTest, LockNamesComeFromTheUserAndTheSettingsPath) {
+    const QString a = LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/a/KAMIBA.INI"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("/run/user/1/kamiba-")));
+    EXPECT_TRUE(a.endsWith(QStringLiteral(".lock")));
+    EXPECT_EQ(a, LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/a/KAMIBA.INI")));
+    EXPECT_NE(a, LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/b/KAMIBA.INI")));
+}
+
+TEST(InstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(LockFolder(), runtime.path());
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallback = LockFolder();
+    ASSERT_FALSE(fallback.isEmpty());
+    EXPECT_EQ(QFileInfo(fallback).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                   QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+    if (saved.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(StartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    EXPECT_EQ(ResolveSettingsPath(dir.path(), QStringLiteral("/tests/KAMIBA.INI"), config), QStringLiteral("/tests/KAMIBA.INI"));
+    EXPECT_EQ(ResolveSettingsPath(dir.path(), QString(), config), dir.filePath(QStringLiteral("KAMIBA.INI")));
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
+    EXPECT_EQ(ResolveSettingsPath(missingFolder, QString(), config), config + QStringLiteral("/kamiba/KAMIBA.INI"));
+    EXPECT_TRUE(QFileInfo(config + QStringLiteral("/kamiba")).isDir());
+    if (geteuid() != 0) {
+        const QString readOnly = dir.filePath(QStringLiteral("ro"));
+        QDir().mkdir(readOnly);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(ResolveSettingsPath(readOnly, QString(), config), config + QStringLiteral("/kamiba/KAMIBA.INI"));
+    }
+}
+
+TEST(StartupTest, CommandLineHelpAndVersion) {
+    EXPECT_EQ(JoinCommandLine({QStringLiteral("/drop"), QStringLiteral("/RIGHT")}), "/drop /RIGHT");
+    EXPECT_EQ(JoinCommandLine({}), "");
+    for (const std::string& text : {UsageText(), VersionText()}) {
+        for (const char* sw : {"/drop", "/right", "/left", "/exit"}) {
+            std::string upper(sw);
+            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(text.find(sw), std::string::npos) << text;
+            EXPECT_EQ(text.find(upper), std::string::npos) << text;
+        }
+    }
+    EXPECT_NE(UsageText().find("drop"), std::string::npos);
+    EXPECT_NE(VersionText().find("1.10"), std::string::npos);
+}
+
+TEST(StartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
+    struct Row {
+        const char* platform;
+        const char* wayland;
+        const char* display;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {nullptr, "wayland-0", ":0", "xcb"},
+        {nullptr, "wayland-0", nullptr, nullptr},  // no XWayland: leave it to Qt
+        {nullptr, nullptr, ":0", nullptr},          // a plain X session chooses by itself
+        {"wayland", "wayland-0", ":0", "wayland"},  // the user's choice stands
+    };
+    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
+                                qgetenv("XDG_SESSION_TYPE")};
+    const auto set = [](const char* name, const char* value) {
+        if (value) qputenv(name, value);
+        else qunsetenv(name);
+    };
+    char arg0[] = "kamiba";
+    char* argv[] = {arg0, nullptr};
+    for (const Row& row : rows) {
+        set("QT_QPA_PLATFORM", row.platform);
+        set("WAYLAND_DISPLAY", row.wayland);
+        set("DISPLAY", row.display);
+        qunsetenv("XDG_SESSION_TYPE");
+        ChooseDisplayPlatform(1, argv);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(row.expected)) << (row.wayland ? row.wayland : "-");
+    }
+    const char* names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_TYPE"};
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i].isNull()) qunsetenv(names[i]);
+        else qputenv(names[i], saved[i]);
+    }
+}
+
+}  // namespace
+}  // namespace kamiba
