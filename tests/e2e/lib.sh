@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Shared steps of the end-to-end tests: an Xvfb server of our own on a display it picks itself, the
+# program started against a private settings file and lock folder, polling helpers, and clean-up of
+# every process the test started. Source it, then call e2e_start_x.
+set -u
+
+KAMIBA=${1:?usage: $0 path/to/kamiba}
+WORK=$(mktemp -d /tmp/kamiba-e2e.XXXXXX)
+INI="$WORK/KAMIBA.INI"
+XVFB_PID=
+PIDS=()
+FAILURES=0
+
+e2e_cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    FAILURES=$((FAILURES + 1))
+}
+
+# Runs a command every 0.1 s until it succeeds, for at most $1 seconds.
+wait_for() {
+    local timeout=$1
+    shift
+    local tries=$((timeout * 10))
+    while ((tries-- > 0)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_start_x() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    wait_for 10 xdpyinfo || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
+    mkdir -p -m 0700 "$WORK/run"
+    export KAMIBA_INI="$INI" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/run"
+    unset WAYLAND_DISPLAY
+}
+
+# One settings record (CP932, CR LF): options top left width height text [font size back fore]
+record() {
+    local font=${7:-IPAGothic} size=${8:-12} back=${9:-8454143} fore=${10:-0}
+    printf '"%s",%d,%d,%d,%d,%d,%d,"%s","%s",%s,0,0,%d,%d,""\r\n' \
+        "$1" "$2" "$3" "$4" "$5" $(($4 - 90)) $(($5 - 90)) "$6" "$font" "$size" "$back" "$fore" |
+        iconv -f UTF-8 -t CP932
+}
+
+# Starts the program with the given arguments; its pid is in APP_PID, its output in $WORK/kamiba-N.log.
+start_kamiba() {
+    local log="$WORK/kamiba-${#PIDS[@]}.log"
+    "$KAMIBA" "$@" >"$log" 2>&1 &
+    APP_PID=$!
+    PIDS+=("$APP_PID")
+}
+
+# "x y width height" of every mapped window of a process.
+mapped_windows() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | awk '
+            /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+            /Width:/ {w = $2} /Height:/ {h = $2} /Map State: IsViewable/ {v = 1}
+            END {if (v) print x, y, w, h}'
+    done
+}
+window_count() { mapped_windows "$1" | wc -l; }
+windows_at_least() { [ "$(window_count "$1")" -ge "$2" ]; }
+windows_exactly() { [ "$(window_count "$1")" -eq "$2" ]; }
+has_window() { mapped_windows "$1" | grep -qx "$2"; }
+is_running() { kill -0 "$1" 2>/dev/null; }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# The settings file as UTF-8 text.
+settings_text() { iconv -f CP932 -t UTF-8 "$INI"; }
+
+e2e_finish() {
+    local name=$1
+    if ((FAILURES > 0)); then
+        local log
+        for log in "$WORK"/kamiba-*.log; do
+            [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+        done
+        exit 1
+    fi
+    echo "$name: all steps passed"
+    exit 0
+}

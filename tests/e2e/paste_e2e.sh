@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# With no memo the editor opens; typing a text and clicking 貼り付け makes a memo of it, hides the
+# editor and writes the settings file.
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
+
+start_kamiba
+wait_for 15 windows_exactly "$APP_PID" 1 || fail "the editor did not appear"
+read -r ex ey ew eh <<<"$(mapped_windows "$APP_PID" | head -n 1)"
+editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
+xdotool windowfocus --sync "$editor" 2>/dev/null
+# The editor holds the program title; select it all and type over it.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 'Memo "quoted" テキスト'
+sleep 0.3
+# 貼り付け is the first item of the menu bar, at the window's top left.
+xdotool mousemove $((ex + 20)) $((ey + 10)) click 1
+
+memo_shown() { windows_exactly "$APP_PID" 1 && ! has_window "$APP_PID" "$ex $ey $ew $eh"; }
+wait_for 10 memo_shown || { fail "no memo replaced the editor"; mapped_windows "$APP_PID" >&2; }
+wait_for 5 test -s "$INI" || fail "no settings file"
+text=$(settings_text 2>/dev/null)
+lines=$(printf '%s\n' "$text" | grep -c '^"0000000000",')
+[ "$lines" -eq 1 ] || fail "expected one record, got: $text"
+printf '%s' "$text" | grep -q "\"Memo 'quoted' テキスト\"" || fail "the record lacks the text: $text"
+# The memo stands where the record says (15 twips per pixel).
+read -r top left width height <<<"$(printf '%s' "$text" | awk -F, '{print $2, $3, $4, $5; exit}')"
+has_window "$APP_PID" "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))" ||
+    { fail "memo window not at its record $left $top $width $height"; mapped_windows "$APP_PID" >&2; }
+
+e2e_finish paste_e2e

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Start-up with stored memos: every memo window is mapped at its stored place and size (15 twips per
+# pixel), the editor stays hidden, and "/exit" is ignored when memos exist.
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
+
+{
+    record 0000000000 1500 1500 3000 1500 "一つ目のメモ"
+    record 0000000000 3000 9000 4500 1200 "二行の$(printf '\r\n')メモ" "ＭＳ ゴシック" 9 8454016
+    record 1000000100 14000 18000 1500 1365 "lock, flat"
+    record 0000001000 7500 4500 3765 1095 "always on top"
+} >"$INI"
+cp "$INI" "$WORK/before.ini"
+
+start_kamiba /exit
+wait_for 15 windows_at_least "$APP_PID" 4 || fail "the memos did not appear"
+for expected in "100 100 200 100" "600 200 300 80" "1200 933 100 91" "300 500 251 73"; do
+    wait_for 5 has_window "$APP_PID" "$expected" || fail "no memo window at $expected"
+done
+sleep 0.5
+[ "$(window_count "$APP_PID")" -eq 4 ] || { fail "expected exactly the 4 memo windows"; mapped_windows "$APP_PID" >&2; }
+is_running "$APP_PID" || fail "the program ended although memos exist"
+for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
+    # Memo windows stay out of the taskbar: utility windows without a frame.
+    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "window $w is not a tool window"
+done
+cmp -s "$INI" "$WORK/before.ini" || fail "start-up rewrote the settings file"
+
+e2e_finish startup_e2e
