@@ -11,7 +11,8 @@ editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
 xdotool windowfocus --sync "$editor" 2>/dev/null
 # The editor holds the program title; select it all and type over it.
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 30 'Memo "quoted" テキスト'
+# Plain keys only: xdotool types other characters by remapping a spare key, which races under load.
+xdotool type --delay 30 'Memo "quoted" text'
 sleep 0.3
 # 貼り付け is the first item of the menu bar, at the window's top left.
 xdotool mousemove $((ex + 20)) $((ey + 10)) click 1
@@ -22,7 +23,7 @@ wait_for 5 test -s "$INI" || fail "no settings file"
 text=$(settings_text 2>/dev/null)
 lines=$(printf '%s\n' "$text" | grep -c '^"0000000000",')
 [ "$lines" -eq 1 ] || fail "expected one record, got: $text"
-printf '%s' "$text" | grep -q "\"Memo 'quoted' テキスト\"" || fail "the record lacks the text: $text"
+printf '%s' "$text" | grep -q "\"Memo 'quoted' text\"" || fail "the record lacks the text: $text"
 # The memo stands where the record says (15 twips per pixel).
 read -r top left width height <<<"$(printf '%s' "$text" | awk -F, '{print $2, $3, $4, $5; exit}')"
 has_window "$APP_PID" "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))" ||
