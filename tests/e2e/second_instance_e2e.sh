@@ -18,6 +18,9 @@ is_running "$SECOND" || fail "the second instance ended before the message was a
 xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key --clearmodifiers Return
 wait_for 10 has_ended "$SECOND" || fail "the second instance did not end after OK"
+wait "$SECOND"
+status=$?
+[ "$status" -eq 0 ] || fail "the second instance ended with status $status"
 
 is_running "$FIRST" || fail "the first instance ended"
 has_window "$FIRST" "100 100 200 100" || fail "the first instance lost its memo"
