@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A second start shows the second-instance message and ends; the first instance goes on unaffected.
+# After the first instance is killed, its lock is stale and the next start runs normally.
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
@@ -24,5 +25,12 @@ status=$?
 
 is_running "$FIRST" || fail "the first instance ended"
 has_window "$FIRST" "100 100 200 100" || fail "the first instance lost its memo"
+
+kill -KILL "$FIRST"
+wait "$FIRST" 2>/dev/null
+start_kamiba
+THIRD=$APP_PID
+wait_for 15 has_window "$THIRD" "100 100 200 100" || fail "a start after a crash shows no memo"
+[ "$(window_count "$THIRD")" -eq 1 ] || fail "a start after a crash shows more than its memo"
 
 e2e_finish second_instance_e2e
