@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "qt/event_sink.h"
 #include "qt/fonts.h"
+#include "qt/program_icon.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));
     // The program ends when it says so, not when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kamiba::ProgramIcon());
 
     // The standard dialogs speak the program's language.
     QTranslator qtTranslator;

@@ -79,11 +79,19 @@ std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
 
 QWidget* QtPlatform::DialogParent() const { return editor_->isVisible() ? editor_.get() : nullptr; }
 
+namespace {
+
+// A dialog stays above memos that are kept on top, so that it is never hidden behind one.
+void KeepOnTop(QWidget& dialog) { dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+
+}  // namespace
+
 void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
     EventGate::ModalScope modal(gate_);
     QMessageBox box(QMessageBox::Information, ToQString(title), CoreTextToDisplay(text), QMessageBox::Ok,
                     DialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
+    KeepOnTop(box);
     box.exec();
 }
 
@@ -92,6 +100,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
     EventGate::ModalScope modal(gate_);
     QInputDialog dialog(DialogParent());
     dialog.setObjectName(QStringLiteral("InputPrompt"));
+    KeepOnTop(dialog);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(ToQString(title));
     dialog.setLabelText(CoreTextToDisplay(message));
@@ -103,6 +112,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
 std::optional<FontChoice> QtPlatform::FontDialog(const MemoFont& font, Rgb colour) {
     EventGate::ModalScope modal(gate_);
     FontEffectsDialog dialog(font, colour, DialogParent());
+    KeepOnTop(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Choice();
 }
@@ -111,6 +121,7 @@ std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
     EventGate::ModalScope modal(gate_);
     QColorDialog dialog(ToQColor(colour), DialogParent());
     dialog.setObjectName(QStringLiteral("ColorDialog"));
+    KeepOnTop(dialog);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("色の設定"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -123,6 +134,7 @@ std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, 
     EventGate::ModalScope modal(gate_);
     QFileDialog dialog(DialogParent(), ToQString(title));
     dialog.setObjectName(QStringLiteral("FileOpenDialog"));
+    KeepOnTop(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters = ConvertFileFilter(filter);

@@ -22,15 +22,15 @@
 namespace kamiba {
 namespace {
 
-class DialogTest : public ::testing::Test {
+class QtDialogTest : public ::testing::Test {
 protected:
-    DialogTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+    QtDialogTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
 
     RecordingSink sink;
     QtPlatform platform;
 };
 
-TEST_F(DialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
+TEST_F(QtDialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
@@ -50,7 +50,7 @@ TEST_F(DialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
     EXPECT_EQ(buttons, 1);
 }
 
-TEST_F(DialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
+TEST_F(QtDialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
     WhenModal([](QWidget* w) {
         auto* dialog = qobject_cast<QInputDialog*>(w);
         ASSERT_NE(dialog, nullptr);
@@ -66,7 +66,7 @@ TEST_F(DialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
     EXPECT_EQ(platform.InputPrompt("m", "t", "x"), std::nullopt);
 }
 
-TEST_F(DialogTest, FontDialogReturnsFontEffectsAndColour) {
+TEST_F(QtDialogTest, FontDialogReturnsFontEffectsAndColour) {
     const MemoFont start{"ＭＳ ゴシック", 10.5, false, false, false, false};
     WhenModal([](QWidget* w) {
         auto* dialog = qobject_cast<FontEffectsDialog*>(w);
@@ -98,7 +98,7 @@ TEST_F(DialogTest, FontDialogReturnsFontEffectsAndColour) {
     EXPECT_EQ(platform.FontDialog(start, 0), std::nullopt);
 }
 
-TEST_F(DialogTest, FontDialogStartsFromAColourOutsideTheList) {
+TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
     WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     const auto choice = platform.FontDialog(MemoFont{"IPAGothic", 9, false, true}, MakeRgb(1, 2, 3));
     ASSERT_TRUE(choice);
@@ -117,7 +117,7 @@ TEST_F(DialogTest, FontDialogStartsFromAColourOutsideTheList) {
     EXPECT_DOUBLE_EQ(other->font.size, 14);
 }
 
-TEST_F(DialogTest, ColourDialogOkAndCancel) {
+TEST_F(QtDialogTest, ColourDialogOkAndCancel) {
     WhenModal([](QWidget* w) {
         auto* dialog = qobject_cast<QColorDialog*>(w);
         ASSERT_NE(dialog, nullptr);
@@ -130,7 +130,7 @@ TEST_F(DialogTest, ColourDialogOkAndCancel) {
     EXPECT_EQ(platform.ColorDialog(0), std::nullopt);
 }
 
-TEST_F(DialogTest, FileFilterFromTheOldForm) {
+TEST_F(QtDialogTest, FileFilterFromTheOldForm) {
     const std::string old =
         "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf|Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"
         "Windows ｱｲｺﾝﾟ(*.ico)|*.ico|";
@@ -145,7 +145,7 @@ TEST_F(DialogTest, FileFilterFromTheOldForm) {
     EXPECT_EQ(ConvertFileFilter("Only a description|"), QStringList{});
 }
 
-TEST_F(DialogTest, FileOpenDialogGivesTheChosenFile) {
+TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("絵.bmp"));
     QImage(2, 2, QImage::Format_RGB32).save(file, "BMP");
@@ -163,7 +163,7 @@ TEST_F(DialogTest, FileOpenDialogGivesTheChosenFile) {
     EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|"), std::nullopt);
 }
 
-TEST_F(DialogTest, NoEventReachesTheProgramWhileADialogIsOpen) {
+TEST_F(QtDialogTest, NoEventReachesTheProgramWhileADialogIsOpen) {
     platform.Timer().setInterval(20);
     platform.SetTimerEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));

@@ -15,10 +15,10 @@ namespace {
 
 QString Caption(const MenuEntry& e) { return QString::fromUtf8(e.caption.data(), static_cast<qsizetype>(e.caption.size())); }
 
-class EditorTest : public ::testing::Test {
+class QtEditorTest : public ::testing::Test {
 protected:
-    EditorTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-    ~EditorTest() override { platform.EditorWidgetRef().hide(); }
+    QtEditorTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+    ~QtEditorTest() override { platform.EditorWidgetRef().hide(); }
 
     EditorWidget& editor() { return platform.EditorWidgetRef(); }
     MenuSet& menus() { return editor().Menus(); }
@@ -27,7 +27,7 @@ protected:
     QtPlatform platform;
 };
 
-TEST_F(EditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {
+TEST_F(QtEditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {
     editor().SetText("一行目\r\n二行目\r\n\r\n");
     EXPECT_EQ(editor().TextBox()->toPlainText(), QStringLiteral("一行目\n二行目\n\n"));
     EXPECT_EQ(editor().Text(), "一行目\r\n二行目\r\n\r\n");
@@ -37,7 +37,7 @@ TEST_F(EditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {
     EXPECT_EQ(editor().windowTitle(), QStringLiteral("かみば　Ver 1.10 For Windows"));
 }
 
-TEST_F(EditorTest, DesignLooksAndInputMethodsStayOn) {
+TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
     QPlainTextEdit* box = editor().TextBox();
     EXPECT_EQ(box->objectName(), QStringLiteral("Text1"));
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 128));
@@ -55,7 +55,7 @@ TEST_F(EditorTest, DesignLooksAndInputMethodsStayOn) {
     EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 12.0);
 }
 
-TEST_F(EditorTest, GeometryAndClientSizeWhileHidden) {
+TEST_F(QtEditorTest, GeometryAndClientSizeWhileHidden) {
     // The program moves and measures the hidden editor before it shows it.
     editor().SetGeometry(TwipRect{1500, 3000, 4500, 2000});
     EXPECT_EQ(editor().Geometry(), (TwipRect{1500, 3000, 4500, 1995}));  // 2000 twips are 133 whole pixels
@@ -71,7 +71,7 @@ TEST_F(EditorTest, GeometryAndClientSizeWhileHidden) {
     EXPECT_EQ(sink.With("EditorResized").size(), 1u);
 }
 
-TEST_F(EditorTest, ActivationResizeAndCloseReachTheProgram) {
+TEST_F(QtEditorTest, ActivationResizeAndCloseReachTheProgram) {
     editor().Show();
     ASSERT_TRUE(WaitFor([&] { return !sink.With("EditorActivated").empty(); }));
     EXPECT_TRUE(editor().IsVisible());
@@ -84,7 +84,7 @@ TEST_F(EditorTest, ActivationResizeAndCloseReachTheProgram) {
     EXPECT_FALSE(editor().IsVisible());
 }
 
-TEST_F(EditorTest, MenuBarHoldsTheFiveTopLevelItems) {
+TEST_F(QtEditorTest, MenuBarHoldsTheFiveTopLevelItems) {
     const QList<QAction*> top = editor().menuBar()->actions();
     const char* captions[] = {"貼り付け", "貼り替え", "や～めた", "その他", "その他_2"};
     ASSERT_EQ(top.size(), 5);
@@ -92,7 +92,7 @@ TEST_F(EditorTest, MenuBarHoldsTheFiveTopLevelItems) {
     EXPECT_EQ(top[4]->menu(), menus().Submenu(MenuItem::M_FILE));
 }
 
-TEST_F(EditorTest, EveryTableRowIsAnItemUnderItsParentInOrder) {
+TEST_F(QtEditorTest, EveryTableRowIsAnItemUnderItsParentInOrder) {
     std::map<const QWidget*, int> position;
     for (const MenuEntry& e : MenuTable()) {
         QAction* action = menus().Action(e.item);
@@ -114,7 +114,7 @@ TEST_F(EditorTest, EveryTableRowIsAnItemUnderItsParentInOrder) {
     }
 }
 
-TEST_F(EditorTest, StatesMirrorTheProgramsMenuModel) {
+TEST_F(QtEditorTest, StatesMirrorTheProgramsMenuModel) {
     platform.SetMenuState(MenuItem::M_FILE, MenuState{false, true, false});
     EXPECT_FALSE(menus().Action(MenuItem::M_FILE)->isVisible());
     platform.SetMenuState(MenuItem::M_FILE_HARIKAE, MenuState{false, false, true});
@@ -126,7 +126,7 @@ TEST_F(EditorTest, StatesMirrorTheProgramsMenuModel) {
     EXPECT_FALSE(menus().Action(MenuItem::OPTION_LOCK)->isCheckable());
 }
 
-TEST_F(EditorTest, AMenuBarClickIsACommandAndLeavesCheckMarksToTheProgram) {
+TEST_F(QtEditorTest, AMenuBarClickIsACommandAndLeavesCheckMarksToTheProgram) {
     platform.SetMenuState(MenuItem::MENU_TOP, MenuState{true, true, true});
     menus().Action(MenuItem::MENU_TOP)->trigger();
     menus().Action(MenuItem::M_FILE_HARITUKE)->trigger();
@@ -135,7 +135,7 @@ TEST_F(EditorTest, AMenuBarClickIsACommandAndLeavesCheckMarksToTheProgram) {
     EXPECT_TRUE(menus().Action(MenuItem::MENU_TOP)->isChecked());
 }
 
-TEST_F(EditorTest, PopupShowsTheFifthMenuAtThePixelPositionAndReturnsTheChoice) {
+TEST_F(QtEditorTest, PopupShowsTheFifthMenuAtThePixelPositionAndReturnsTheChoice) {
     platform.SetMenuState(MenuItem::M_FILE, MenuState{false, true, false});
     QPoint shownAt;
     WhenModal([&](QWidget* popup) {
@@ -170,7 +170,7 @@ TEST_F(EditorTest, PopupShowsTheFifthMenuAtThePixelPositionAndReturnsTheChoice) 
     EXPECT_TRUE(sink.With("Menu").empty());
 }
 
-TEST_F(EditorTest, TicksFallingDueWhileThePopupIsOpenAreSkipped) {
+TEST_F(QtEditorTest, TicksFallingDueWhileThePopupIsOpenAreSkipped) {
     platform.Timer().setInterval(20);
     platform.SetTimerEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));

@@ -20,9 +20,9 @@
 namespace kamiba {
 namespace {
 
-class MemoWindowTest : public ::testing::Test {
+class QtMemoWindowTest : public ::testing::Test {
 protected:
-    MemoWindowTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
+    QtMemoWindowTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
 
     // A memo of 200 x 100 pixels at (100, 20) with its text area 45 twips (3 pixels) inside.
     std::unique_ptr<QtMemoWindow> MakeMemo(int slot = 3) {
@@ -42,7 +42,7 @@ protected:
     QtPlatform platform;
 };
 
-TEST_F(MemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
+TEST_F(QtMemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
     EXPECT_EQ(platform.TwipsPerPixelX(), 15);
     EXPECT_EQ(platform.TwipsPerPixelY(), 15);
     EXPECT_EQ(platform.ScreenSize(), (TwipSize{1280 * 15, 1024 * 15}));
@@ -50,7 +50,7 @@ TEST_F(MemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
     EXPECT_EQ(platform.ScreenRects()[0], (TwipRect{0, 0, 1280 * 15, 1024 * 15}));
 }
 
-TEST_F(MemoWindowTest, GeometryInTwipsBecomesWholePixels) {
+TEST_F(QtMemoWindowTest, GeometryInTwipsBecomesWholePixels) {
     struct Row {
         TwipRect twips;
         QRect pixels;
@@ -71,7 +71,7 @@ TEST_F(MemoWindowTest, GeometryInTwipsBecomesWholePixels) {
     EXPECT_EQ(memo->Widget()->geometry(), QRect(110, 25, 200, 100));
 }
 
-TEST_F(MemoWindowTest, IsAFramelessToolWindowShownOnlyWhenAsked) {
+TEST_F(QtMemoWindowTest, IsAFramelessToolWindowShownOnlyWhenAsked) {
     auto memo = MakeMemo();
     MemoWidget* w = memo->Widget();
     EXPECT_TRUE(w->isWindow());
@@ -84,7 +84,7 @@ TEST_F(MemoWindowTest, IsAFramelessToolWindowShownOnlyWhenAsked) {
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(MemoWindowTest, TopmostChangesTheNativeFlagWithoutRecreatingTheWindow) {
+TEST_F(QtMemoWindowTest, TopmostChangesTheNativeFlagWithoutRecreatingTheWindow) {
     auto memo = MakeMemo();
     memo->Show();
     MemoWidget* w = memo->Widget();
@@ -105,7 +105,7 @@ TEST_F(MemoWindowTest, TopmostChangesTheNativeFlagWithoutRecreatingTheWindow) {
     EXPECT_TRUE(later->Widget()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(MemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
+TEST_F(QtMemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
     auto memo = MakeMemo();
     memo->Show();
     QWidget* w = memo->Widget();
@@ -134,7 +134,7 @@ TEST_F(MemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
     EXPECT_EQ(sink.events, expected);
 }
 
-TEST_F(MemoWindowTest, DoubleClickOnTheTextAreaOnly) {
+TEST_F(QtMemoWindowTest, DoubleClickOnTheTextAreaOnly) {
     auto memo = MakeMemo(7);
     memo->Show();
     QWidget* w = memo->Widget();
@@ -151,7 +151,7 @@ TEST_F(MemoWindowTest, DoubleClickOnTheTextAreaOnly) {
     EXPECT_EQ(sink.events, expected);
 }
 
-TEST_F(MemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
+TEST_F(QtMemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
     auto memo = MakeMemo(2);
     memo->Show();
     QWidget* w = memo->Widget();
@@ -175,7 +175,7 @@ TEST_F(MemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
     EXPECT_EQ(sink.With("Drop").size(), 1u);
 }
 
-TEST_F(MemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
+TEST_F(QtMemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 128));
     memo->SetTextColor(MakeRgb(0, 0, 255));
@@ -209,7 +209,7 @@ TEST_F(MemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     EXPECT_EQ(blueBand, 0);
 }
 
-TEST_F(MemoWindowTest, CanvasKeepsItsDrawingUntilCleared) {
+TEST_F(QtMemoWindowTest, CanvasKeepsItsDrawingUntilCleared) {
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 255));
     memo->SetText("");
@@ -230,7 +230,7 @@ TEST_F(MemoWindowTest, CanvasKeepsItsDrawingUntilCleared) {
     EXPECT_GT(size.height, 0);
 }
 
-TEST_F(MemoWindowTest, PointerShapes) {
+TEST_F(QtMemoWindowTest, PointerShapes) {
     auto memo = MakeMemo();
     const struct {
         PointerShape shape;
@@ -244,7 +244,7 @@ TEST_F(MemoWindowTest, PointerShapes) {
     }
 }
 
-TEST_F(MemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
+TEST_F(QtMemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
     auto memo = MakeMemo();
     memo->Show();
     QPointer<MemoWidget> widget = memo->Widget();
@@ -260,7 +260,7 @@ TEST_F(MemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
     EXPECT_TRUE(widget.isNull());
 }
 
-TEST_F(MemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
+TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
     QImage image(4, 4, QImage::Format_RGB32);

@@ -82,14 +82,14 @@ bool Write(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-class ServicesTest : public ::testing::Test {
+class QtServicesTest : public ::testing::Test {
 protected:
-    ServicesTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) {}
+    QtServicesTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) {}
     QTemporaryDir dir;
     QtPlatform platform;
 };
 
-TEST_F(ServicesTest, PicturesLoadWithTheirSizeInTwips) {
+TEST_F(QtServicesTest, PicturesLoadWithTheirSizeInTwips) {
     const QString bmp = dir.filePath(QStringLiteral("plain.bmp"));
     QImage(30, 20, QImage::Format_RGB32).save(bmp, "BMP");
     const QString rle = dir.filePath(QStringLiteral("packed.rle"));
@@ -112,7 +112,7 @@ TEST_F(ServicesTest, PicturesLoadWithTheirSizeInTwips) {
     EXPECT_EQ(platform.LoadPicture(""), std::nullopt);
 }
 
-TEST_F(ServicesTest, ReadFileStartGivesTheFirstBytes) {
+TEST_F(QtServicesTest, ReadFileStartGivesTheFirstBytes) {
     const QString text = dir.filePath(QStringLiteral("t.txt"));
     ASSERT_TRUE(Write(text, QByteArray("\x82\xa0\"abc\"\r\n", 9)));
     EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 4), std::optional<std::string>(std::string("\x82\xa0\"a", 4)));
@@ -124,14 +124,14 @@ TEST_F(ServicesTest, ReadFileStartGivesTheFirstBytes) {
     EXPECT_EQ(platform.ReadFileStart(dir.path().toStdString(), 10), std::nullopt);
 }
 
-TEST_F(ServicesTest, ClipboardHoldsLineFeedsOutsideAndCrLfInside) {
+TEST_F(QtServicesTest, ClipboardHoldsLineFeedsOutsideAndCrLfInside) {
     platform.SetClipboardText("一\r\n二");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("一\n二"));
     QGuiApplication::clipboard()->setText(QStringLiteral("a\nb\r\nc"));
     EXPECT_EQ(platform.ClipboardText(), "a\r\nb\r\nc");
 }
 
-TEST_F(ServicesTest, ClockIsTheLocalTime) {
+TEST_F(QtServicesTest, ClockIsTheLocalTime) {
     const QDateTime before = QDateTime::currentDateTime();
     const DateTime now = platform.Now();
     const QDateTime after = QDateTime::currentDateTime();
@@ -141,7 +141,7 @@ TEST_F(ServicesTest, ClockIsTheLocalTime) {
     EXPECT_LE(before.addSecs(-1).secsTo(got), 2);
 }
 
-TEST_F(ServicesTest, TimerRunsEvery2500Milliseconds) {
+TEST_F(QtServicesTest, TimerRunsEvery2500Milliseconds) {
     EXPECT_EQ(platform.Timer().interval(), 2500);
     EXPECT_FALSE(platform.Timer().isActive());
     platform.SetTimerEnabled(true);
@@ -150,13 +150,13 @@ TEST_F(ServicesTest, TimerRunsEvery2500Milliseconds) {
     EXPECT_FALSE(platform.Timer().isActive());
 }
 
-TEST_F(ServicesTest, QuitIsRememberedBeforeTheEventLoopRuns) {
+TEST_F(QtServicesTest, QuitIsRememberedBeforeTheEventLoopRuns) {
     EXPECT_FALSE(platform.QuitRequested());
     platform.Quit();
     EXPECT_TRUE(platform.QuitRequested());
 }
 
-TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
+TEST(QtInstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
     QTemporaryDir dir;
     const QString path = LockFilePath(dir.path(), QStringLiteral("/somewhere/KAMIBA.INI"));
     auto first = std::make_unique<InstanceLock>(path);
@@ -171,7 +171,7 @@ TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(second.Acquire());
 }
 
-TEST(InstanceLockTest, ALockLeftByACrashedInstanceIsTakenOver) {
+TEST(QtInstanceLockTest, ALockLeftByACrashedInstanceIsTakenOver) {
     QTemporaryDir dir;
     const QString path = LockFilePath(dir.path(), QStringLiteral("/x/KAMIBA.INI"));
     QProcess crashed;
@@ -183,7 +183,7 @@ TEST(InstanceLockTest, ALockLeftByACrashedInstanceIsTakenOver) {
     EXPECT_TRUE(lock.Acquire());
 }
 
-TEST(InstanceLockTest, LockNamesComeFromTheUserAndTheSettingsPath) {
+TEST(QtInstanceLockTest, LockNamesComeFromTheUserAndTheSettingsPath) {
     const QString a = LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/a/KAMIBA.INI"));
     EXPECT_TRUE(a.startsWith(QStringLiteral("/run/user/1/kamiba-")));
     EXPECT_TRUE(a.endsWith(QStringLiteral(".lock")));
@@ -191,7 +191,7 @@ TEST(InstanceLockTest, LockNamesComeFromTheUserAndTheSettingsPath) {
     EXPECT_NE(a, LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/b/KAMIBA.INI")));
 }
 
-TEST(InstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
+TEST(QtInstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
@@ -206,7 +206,7 @@ TEST(InstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
     else qputenv("XDG_RUNTIME_DIR", saved);
 }
 
-TEST(StartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {
+TEST(QtStartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("config"));
     EXPECT_EQ(ResolveSettingsPath(dir.path(), QStringLiteral("/tests/KAMIBA.INI"), config), QStringLiteral("/tests/KAMIBA.INI"));
@@ -222,7 +222,7 @@ TEST(StartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolde
     }
 }
 
-TEST(StartupTest, CommandLineHelpAndVersion) {
+TEST(QtStartupTest, CommandLineHelpAndVersion) {
     EXPECT_EQ(JoinCommandLine({QStringLiteral("/drop"), QStringLiteral("/RIGHT")}), "/drop /RIGHT");
     EXPECT_EQ(JoinCommandLine({}), "");
     for (const std::string& text : {UsageText(), VersionText()}) {
@@ -237,7 +237,7 @@ TEST(StartupTest, CommandLineHelpAndVersion) {
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
 }
 
-TEST(StartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
+TEST(QtStartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
     struct Row {
         const char* platform;
         const char* wayland;
