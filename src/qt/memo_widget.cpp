@@ -302,13 +302,15 @@ void MemoWidget::showEvent(QShowEvent* event) {
 // --- QtMemoWindow
 
 QtMemoWindow::QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY)
-    : widget_(new MemoWidget(gate, slot, tppX, tppY)), pictures_(pictures), tppX_(tppX), tppY_(tppY) {}
+    : widget_(new MemoWidget(gate, slot, tppX, tppY)), gate_(gate), pictures_(pictures), tppX_(tppX),
+      tppY_(tppY) {}
 
 QtMemoWindow::~QtMemoWindow() {
     if (!widget_) return;
     widget_->Detach();
     widget_->hide();
-    widget_->deleteLater();
+    if (gate_.Busy()) widget_->deleteLater();
+    else delete widget_.data();
 }
 
 void QtMemoWindow::SetGeometry(const TwipRect& rect) {

@@ -81,8 +81,8 @@ private:
     Surface pressed_ = Surface::None;
 };
 
-// The program's handle of a memo window. The widget is deleted later, never inside one of its own
-// events: a pop-up command run from a press on the memo may remove that very memo.
+// The program's handle of a memo window. While a handler runs, the widget is deleted later, never
+// inside one of its own events: a pop-up command run from a press on the memo may remove that memo.
 class QtMemoWindow final : public MemoWindow {
 public:
     QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY);
@@ -127,6 +127,7 @@ private:
     };
 
     QPointer<MemoWidget> widget_;
+    EventGate& gate_;
     PictureCache& pictures_;
     int tppX_;
     int tppY_;

@@ -258,6 +258,12 @@ TEST_F(QtMemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
     EXPECT_EQ(sink.events.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(widget.isNull());
+
+    // Outside any handler (the program ending) the window goes at once.
+    auto other = MakeMemo(4);
+    QPointer<MemoWidget> otherWidget = other->Widget();
+    other.reset();
+    EXPECT_TRUE(otherWidget.isNull());
 }
 
 TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
