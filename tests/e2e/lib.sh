@@ -48,7 +48,7 @@ e2e_start_x() {
     export KAMIBA_INI="$INI" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/run"
     unset WAYLAND_DISPLAY
     # Sanitizer builds: what system libraries keep until exit is theirs, not a leak of the program.
-    export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp:print_suppressions=0}
 }
 
 # One settings record (CP932, CR LF): options top left width height text [font size back fore]
