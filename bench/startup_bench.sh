@@ -21,6 +21,7 @@ stop_program() {
     TIME_PID=
 }
 cleanup() {
+    set +e
     [ -n "$TIME_PID" ] && stop_program
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
