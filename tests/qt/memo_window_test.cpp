@@ -286,5 +286,27 @@ TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
     EXPECT_FALSE(memo->Widget()->HasPicture());
 }
 
+TEST_F(QtMemoWindowTest, MoveOutlineIsAOnePixelRingAboveEverything) {
+    MoveOutline& outline = platform.Outline();
+    platform.ShowMoveOutline(PixelRect{100, 20, 300, 120});
+    EXPECT_TRUE(outline.isVisible());
+    EXPECT_EQ(outline.geometry(), QRect(100, 20, 200, 100));
+    const Qt::WindowFlags flags = outline.windowFlags();
+    for (Qt::WindowType f : {Qt::FramelessWindowHint, Qt::X11BypassWindowManagerHint, Qt::WindowStaysOnTopHint,
+                             Qt::WindowTransparentForInput}) {
+        EXPECT_TRUE(flags.testFlag(f)) << f;
+    }
+    const QRegion ring = outline.mask();
+    EXPECT_TRUE(ring.contains(QPoint(0, 0)));
+    EXPECT_TRUE(ring.contains(QPoint(199, 99)));
+    EXPECT_TRUE(ring.contains(QPoint(100, 0)));
+    EXPECT_FALSE(ring.contains(QPoint(1, 1)));
+    EXPECT_FALSE(ring.contains(QPoint(100, 50)));
+    platform.ShowMoveOutline(PixelRect{110, 25, 310, 125});
+    EXPECT_EQ(outline.geometry(), QRect(110, 25, 200, 100));
+    platform.HideMoveOutline();
+    EXPECT_FALSE(outline.isVisible());
+}
+
 }  // namespace
 }  // namespace kamiba
