@@ -3,70 +3,15 @@
 # resize it by its right band, peel it off and put it back through the pop-up menu, lock it and try
 # to drag it. After each step the settings file must hold what the memos show.
 # Usage: placement_e2e.sh path/to/kamiba
-set -u
-
-KAMIBA=${1:?usage: placement_e2e.sh path/to/kamiba}
-WORK=$(mktemp -d /tmp/kamiba-placement.XXXXXX)
-XVFB_PID=
-APP_PID=
-FAILURES=0
-
-cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    FAILURES=$((FAILURES + 1))
-}
-
-# Runs a command every 0.1 s until it succeeds, for at most $1 seconds.
-wait_for() {
-    local timeout=$1
-    shift
-    local tries=$((timeout * 10))
-    while ((tries-- > 0)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# --- the X server, on a display it picks itself (so that parallel runs never share one)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-wait_for 10 xdpyinfo || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
 
 # --- two memos at 96 DPI (15 twips per pixel): A at pixel (100, 100), B at (600, 100), 200 x 100 each
-record() {  # options top left width height text
-    printf '"%s",%d,%d,%d,%d,%d,%d,"%s","IPAGothic",12,0,0,8454143,0,""\r\n' \
-        "$1" "$2" "$3" "$4" "$5" $(($4 - 90)) $(($5 - 90)) "$6"
-}
-INI="$WORK/KAMIBA.INI"
 { record 0000000000 1500 1500 3000 1500 memoA; record 0000000000 1500 9000 3000 1500 memoB; } >"$INI"
+start_kamiba
 
-export KAMIBA_INI="$INI" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK"
-unset WAYLAND_DISPLAY
-"$KAMIBA" >"$WORK/kamiba.log" 2>&1 &
-APP_PID=$!
-
-# "x y width height" of every mapped window of the program.
-mapped_windows() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-        xwininfo -id "$w" 2>/dev/null | awk '
-            /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-            /Width:/ {w = $2} /Height:/ {h = $2} /Map State: IsViewable/ {v = 1}
-            END {if (v) print x, y, w, h}'
-    done
-}
-has_window() { mapped_windows | grep -qx "$1"; }
-lacks_window() { ! mapped_windows | grep -qx "$1"; }
+has_window() { mapped_windows "$APP_PID" | grep -qx "$1"; }
+lacks_window() { ! mapped_windows "$APP_PID" | grep -qx "$1"; }
 file_is() { [ "$(cat "$INI")" = "$1" ]; }
 expect_file() {  # expected content, what the step was
     if ! wait_for 5 file_is "$1"; then
@@ -75,18 +20,18 @@ expect_file() {  # expected content, what the step was
     fi
 }
 expect_window() {  # "x y w h", what the step was
-    wait_for 5 has_window "$1" || { fail "$2: no window at $1"; mapped_windows >&2; }
+    wait_for 5 has_window "$1" || { fail "$2: no window at $1"; mapped_windows "$APP_PID" >&2; }
 }
 
-wait_for 15 has_window "100 100 200 100" || { echo "the memos did not appear" >&2; cat "$WORK/kamiba.log" >&2; exit 1; }
-wait_for 5 has_window "600 100 200 100" || { echo "memo B did not appear" >&2; exit 1; }
+wait_for 15 has_window "100 100 200 100" || { fail "the memos did not appear"; e2e_finish placement_e2e; }
+wait_for 5 has_window "600 100 200 100" || { fail "memo B did not appear"; e2e_finish placement_e2e; }
 
 # Right-click a memo's text and press keys in its pop-up menu (once the menu is up).
 popup_keys() {  # x y keys...
     local x=$1 y=$2
     shift 2
     local before
-    before=$(mapped_windows | wc -l)
+    before=$(window_count "$APP_PID")
     xdotool mousemove "$x" "$y" click 3
     wait_for 5 bash -c "[ \$(xdotool search --onlyvisible --pid $APP_PID | wc -l) -gt $before ]" ||
         fail "no pop-up menu at $x $y"
@@ -133,11 +78,6 @@ has_window "600 100 200 100" || fail "locked memo B moved"
 expect_file "$expected" "drag of the locked memo"
 
 # The program is still running after all of it.
-kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
+is_running "$APP_PID" || fail "the program ended"
 
-if ((FAILURES > 0)); then
-    echo "--- kamiba log" >&2
-    cat "$WORK/kamiba.log" >&2
-    exit 1
-fi
-echo "placement e2e: all steps passed"
+e2e_finish placement_e2e
