@@ -43,8 +43,10 @@ TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 128));
     EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0));
     EXPECT_TRUE(box->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_TRUE(box->viewport()->testAttribute(Qt::WA_InputMethodEnabled) ||
-                box->testAttribute(Qt::WA_InputMethodEnabled));
+    // Japanese input needs the input method: no hint may restrict the box to Latin, digits or hidden text.
+    EXPECT_EQ(box->inputMethodHints() & (Qt::ImhExclusiveInputMask | Qt::ImhHiddenText | Qt::ImhSensitiveData),
+              Qt::ImhNone);
+    EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
     editor().SetColors(MakeRgb(10, 20, 30), MakeRgb(200, 100, 50));
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(10, 20, 30));
     EXPECT_EQ(box->palette().color(QPalette::Text), QColor(200, 100, 50));
