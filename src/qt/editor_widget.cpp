@@ -38,6 +38,9 @@ EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
     move(design.topLeft());
     resize(design.size());
     textBox_->setFocus();
+
+    activationRetry_.setSingleShot(true);
+    connect(&activationRetry_, &QTimer::timeout, this, [this] { DeliverActivation(50); });
 }
 
 void EditorWidget::Show() {
@@ -107,14 +110,26 @@ void EditorWidget::SetColors(Rgb back, Rgb fore) {
 
 void EditorWidget::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange) return;
+    // The first try comes right after the running handler; later ones wait, as a dialog may be open.
+    if (event->type() == QEvent::ActivationChange) DeliverActivation(0);
+}
+
+void EditorWidget::DeliverActivation(int retryMs) {
     const bool active = isActiveWindow();
     if (active == active_) return;
+    // Set before the handler runs: a change that happens inside it must be seen as a change.
+    const bool told = active_;
     active_ = active;
-    gate_.Deliver([active](EventSink& sink) {
+    const bool delivered = gate_.Deliver([active](EventSink& sink) {
         if (active) sink.EditorActivated();
         else sink.EditorDeactivated();
     });
+    // Without a program there is nobody to tell.
+    if (delivered || !gate_.Sink()) return;
+    // Every way out of the editor hides it inside a handler or behind a dialog, where the gate drops
+    // the change; it must still arrive, or the program would think the editor is in use for good.
+    active_ = told;
+    if (!activationRetry_.isActive()) activationRetry_.start(retryMs);
 }
 
 void EditorWidget::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "platform/platform.h"
 #include "qt/event_sink.h"
@@ -44,6 +45,9 @@ protected:
 
 private:
     void NotifyResized();
+    // Tells the program the activation state if it differs from what it was last told; while the
+    // program cannot take events, tries again retryMs later from the event loop.
+    void DeliverActivation(int retryMs);
 
     EventGate& gate_;
     int tppX_;
@@ -51,7 +55,9 @@ private:
     QWidget* client_;
     QPlainTextEdit* textBox_;
     std::unique_ptr<MenuSet> menus_;
+    // The activation state the program was last told, not the window's own.
     bool active_ = false;
+    QTimer activationRetry_;
     bool inSetGeometry_ = false;
 };
 

@@ -86,6 +86,41 @@ TEST_F(QtEditorTest, ActivationResizeAndCloseReachTheProgram) {
     EXPECT_FALSE(editor().IsVisible());
 }
 
+TEST_F(QtEditorTest, ADeactivationInsideAHandlerArrivesAfterIt) {
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return !sink.With("EditorActivated").empty(); }));
+    sink.events.clear();
+    // A command that hides the editor; the window system reports the change while the handler runs.
+    sink.onMenu = [&](MenuItem) {
+        editor().Hide();
+        ASSERT_TRUE(WaitFor([&] { return !editor().isActiveWindow(); }));
+        Spin(20);
+    };
+    menus().Action(MenuItem::M_FILE_HARITUKE)->trigger();
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"Menu M_FILE_HARITUKE"}));
+    ASSERT_TRUE(WaitFor([&] { return !sink.With("EditorDeactivated").empty(); }));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"Menu M_FILE_HARITUKE", "EditorDeactivated"}));
+
+    // Behind a dialog the change waits until the dialog is closed; shown again, the editor is active.
+    sink.events.clear();
+    sink.onMenu = [&](MenuItem) {
+        editor().Show();
+        WhenModal([&](QWidget* box) {
+            editor().activateWindow();
+            EXPECT_TRUE(WaitFor([&] { return editor().isActiveWindow(); }));
+            Spin(150);
+            EXPECT_TRUE(sink.With("EditorActivated").empty());
+            box->close();
+        });
+        platform.MessageBox("本文", "題");
+    };
+    menus().Action(MenuItem::M_FILE_HARIKAE)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return editor().isActiveWindow(); }));
+    EXPECT_TRUE(WaitFor([&] { return !sink.With("EditorActivated").empty(); }));
+    Spin(100);
+    EXPECT_EQ(sink.With("Editor"), (std::vector<std::string>{"EditorActivated"}));
+}
+
 TEST_F(QtEditorTest, MenuBarHoldsTheFiveTopLevelItems) {
     const QList<QAction*> top = editor().menuBar()->actions();
     const char* captions[] = {"貼り付け", "貼り替え", "や～めた", "その他", "その他_2"};
