@@ -58,6 +58,24 @@ QRect TwipsToPixels(const TwipRect& rect, int tppX, int tppY) {
     return QRect(rect.left / tppX, rect.top / tppY, rect.width / tppX, rect.height / tppY);
 }
 
+namespace {
+
+// The first pixel whose twip position is at or after twips.
+int FirstPixelFrom(int twips, int tpp) {
+    const int q = twips / tpp;
+    return (twips % tpp > 0) ? q + 1 : q;
+}
+
+}  // namespace
+
+QRect TwipAreaToPixels(const TwipRect& rect, int tppX, int tppY) {
+    const int left = FirstPixelFrom(rect.left, tppX);
+    const int top = FirstPixelFrom(rect.top, tppY);
+    const int right = FirstPixelFrom(rect.left + rect.width, tppX);
+    const int bottom = FirstPixelFrom(rect.top + rect.height, tppY);
+    return QRect(left, top, right - left, bottom - top);
+}
+
 QFont ToQFont(const MemoFont& font) {
     QFont f(ToQString(font.name));
     if (font.size > 0) f.setPointSizeF(font.size);

@@ -30,8 +30,13 @@ Rgb FromQColor(const QColor& colour);
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 
-// Twips to pixels by integer division, as native window calls need them.
+// Twips to pixels by integer division, as native window calls need them: the origin and the size each
+// on its own, as the program sizes windows.
 QRect TwipsToPixels(const TwipRect& rect, int tppX, int tppY);
+// The pixels whose twip position (that of their top-left corner) lies inside the rectangle, for an
+// area the pointer is tested against: a pixel belongs to the area exactly when the program, given its
+// twip position, would place it there.
+QRect TwipAreaToPixels(const TwipRect& rect, int tppX, int tppY);
 
 // A memo font as a QFont: the face name as stored (substitutions map old Windows names).
 QFont ToQFont(const MemoFont& font);

@@ -162,10 +162,12 @@ QImage& MemoWidget::Canvas() {
 }
 
 QRect MemoWidget::ContentPixels() const {
-    if (contentSet_) return TwipsToPixels(content_, tppX_, tppY_);
+    // The program tells the band from the text area by the twip position of the pointer's pixel; a
+    // pixel shown as band must be one it takes for the band, or a resize arrow would resize nothing.
+    if (contentSet_) return TwipAreaToPixels(content_, tppX_, tppY_);
     const int w = width() * tppX_;
     const int h = height() * tppY_;
-    return TwipsToPixels(TwipRect{kBand, kBand, w - 2 * kBand, h - 2 * kBand}, tppX_, tppY_);
+    return TwipAreaToPixels(TwipRect{kBand, kBand, w - 2 * kBand, h - 2 * kBand}, tppX_, tppY_);
 }
 
 void MemoWidget::paintEvent(QPaintEvent*) {

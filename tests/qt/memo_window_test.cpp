@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,52 @@ TEST_F(QtMemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
         "LabelUp 3 R s0 105 105",
     };
     EXPECT_EQ(sink.events, expected);
+}
+
+TEST_F(QtMemoWindowTest, EveryBandPixelLiesInAResizeZone) {
+    // The program resizes by the edge whose 45-twip zone holds the pointer's twip position, and takes
+    // a pointer over the text area for a move. Where twips and pixels do not divide evenly, a pixel on
+    // the band must still report a twip position inside a zone.
+    struct Row {
+        int tpp;
+        int size;
+    };
+    const Row rows[] = {{15, 1000}, {15, 3765}, {15, 1095}, {15, 300}, {12, 1000}, {12, 3765}, {8, 1001}};
+    constexpr int kBand = 45;
+    for (const Row& row : rows) {
+        RecordingSink rowSink;
+        EventGate gate;
+        gate.SetSink(&rowSink);
+        MemoWidget w(gate, 1, row.tpp, row.tpp);
+        w.SetTwipGeometry(TwipRect{0, 0, row.size, row.size});
+        w.SetContentRect(TwipRect{kBand, kBand, row.size - 2 * kBand, row.size - 2 * kBand});
+        const QRect content = w.ContentPixels();
+        const int pixels = row.size / row.tpp;
+        for (int p = 0; p < pixels; ++p) {
+            for (const QPoint at : {QPoint(p, pixels / 2), QPoint(pixels / 2, p)}) {
+                rowSink.events.clear();
+                Send(&w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+                ASSERT_EQ(rowSink.events.size(), 1u);
+                int x = 0, y = 0;
+                char what[16] = {};
+                ASSERT_EQ(std::sscanf(rowSink.events[0].c_str(), "%15s 1 0 s0 %d %d", what, &x, &y), 3);
+                const bool label = std::string(what) == "LabelMove";
+                if (label) {
+                    x += content.left() * row.tpp;
+                    y += content.top() * row.tpp;
+                }
+                auto inZone = [&](int t) { return t < kBand || t >= row.size - kBand; };
+                EXPECT_EQ(label, !inZone(x) && !inZone(y))
+                    << "tpp " << row.tpp << " size " << row.size << " pixel " << at.x() << "," << at.y();
+            }
+        }
+    }
+    // 1000 twips at 15: the text area ends at twip 955, inside pixel 63, whose position 945 is text.
+    MemoWidget w(platform.Gate(), 1, 15, 15);
+    w.SetTwipGeometry(TwipRect{0, 0, 1000, 1000});
+    w.SetContentRect(TwipRect{45, 45, 910, 910});
+    EXPECT_EQ(w.ContentPixels(), QRect(3, 3, 61, 61));
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 66, 66));
 }
 
 TEST_F(QtMemoWindowTest, DoubleClickOnTheTextAreaOnly) {
