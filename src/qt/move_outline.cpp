@@ -14,9 +14,15 @@ MoveOutline::MoveOutline()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("MoveOutline"));
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setInterval(0);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
+void MoveOutline::HideLater() { hideTimer_.start(); }
+
 void MoveOutline::ShowAt(const PixelRect& rect) {
+    hideTimer_.stop();
     const int width = std::max(1, rect.right - rect.left);
     const int height = std::max(1, rect.bottom - rect.top);
     const QRect area(rect.left, rect.top, width, height);

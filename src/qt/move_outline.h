@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/platform.h"
@@ -17,9 +18,15 @@ public:
 
     // Shows the ring on the pixels of the rectangle (right and bottom exclusive), moving it if shown.
     void ShowAt(const PixelRect& rect);
+    // Hides the ring once the event loop runs, unless it is shown again before: a drag step takes the
+    // outline away and draws it anew, which is then one move of the ring, not an unmap and a map.
+    void HideLater();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer hideTimer_;
 };
 
 }  // namespace kamiba

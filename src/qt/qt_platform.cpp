@@ -68,7 +68,7 @@ MemoFont QtPlatform::DefaultFont() const {
 
 void QtPlatform::ShowMoveOutline(const PixelRect& rect) { outline_->ShowAt(rect); }
 
-void QtPlatform::HideMoveOutline() { outline_->hide(); }
+void QtPlatform::HideMoveOutline() { outline_->HideLater(); }
 
 void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) { editor_->Menus().Apply(item, state); }
 

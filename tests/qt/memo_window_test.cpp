@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,25 @@
 
 namespace kamiba {
 namespace {
+
+// Reports the type of every event that reaches a widget.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QObject* watched, std::function<void(QEvent::Type)> seen) : watched_(watched), seen_(std::move(seen)) {
+        watched_->installEventFilter(this);
+    }
+    ~EventCounter() override { watched_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == watched_) seen_(event->type());
+        return false;
+    }
+
+private:
+    QObject* watched_;
+    std::function<void(QEvent::Type)> seen_;
+};
 
 class QtMemoWindowTest : public ::testing::Test {
 protected:
@@ -353,7 +373,35 @@ TEST_F(QtMemoWindowTest, MoveOutlineIsAOnePixelRingAboveEverything) {
     platform.ShowMoveOutline(PixelRect{110, 25, 310, 125});
     EXPECT_EQ(outline.geometry(), QRect(110, 25, 200, 100));
     platform.HideMoveOutline();
+    QApplication::processEvents();
     EXPECT_FALSE(outline.isVisible());
+}
+
+TEST_F(QtMemoWindowTest, ADragStepMovesTheOutlineWithoutHidingIt) {
+    MoveOutline& outline = platform.Outline();
+    platform.ShowMoveOutline(PixelRect{100, 20, 300, 120});
+    int hides = 0;
+    int shows = 0;
+    EventCounter counter(&outline, [&](QEvent::Type type) {
+        if (type == QEvent::Hide) ++hides;
+        if (type == QEvent::Show) ++shows;
+    });
+    // Each pointer step takes the outline away and draws it again at the new place, in one handler.
+    for (int step = 1; step <= 3; ++step) {
+        platform.HideMoveOutline();
+        platform.ShowMoveOutline(PixelRect{100 + step, 20, 300 + step, 120 + step});
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(outline.isVisible());
+    EXPECT_EQ(outline.geometry(), QRect(103, 20, 200, 103));
+    EXPECT_TRUE(outline.mask().contains(QPoint(199, 102)));
+    EXPECT_FALSE(outline.mask().contains(QPoint(100, 50)));
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(shows, 0);
+    // The release takes it away for good.
+    platform.HideMoveOutline();
+    EXPECT_TRUE(WaitFor([&] { return !outline.isVisible(); }));
+    EXPECT_EQ(hides, 1);
 }
 
 }  // namespace
