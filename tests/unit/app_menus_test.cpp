@@ -92,6 +92,7 @@ TEST_F(MenuTest, UpdateMemoMenusFollowsTheMemoCount) {
     EXPECT_TRUE(platform.MenuOf(M_FILE_YAME).enabled);
     EXPECT_TRUE(platform.MenuOf(M_FILE).visible);
 
+    program->Menus.SetEnabled(M_FILE_HARITUKE, false);  // as メモ-編集 leaves it
     MemoAt(0).tag.clear();
     UpdateMemoMenus(*program);
     EXPECT_FALSE(platform.MenuOf(M_FILE_HARIKAE).enabled);

@@ -178,6 +178,21 @@ TEST_F(PlacementMoveTest, OutlineOfAnUnfinishedDragIsRemovedAtTheNextPress) {
     EXPECT_FALSE(platform.outline);
 }
 
+TEST_F(PlacementMoveTest, RightPressDuringADragTakesTheOutlineAway) {
+    StartWith({Record("a", 1500, 300)});
+    OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 0, 0);
+    OnLabelMouseMove(*program, 0, 1, 0, 300, 150);
+    ASSERT_TRUE(platform.outline);
+    platform.onPopup = [this](int, int) -> std::optional<MenuItem> {
+        EXPECT_FALSE(platform.outline) << "the outline must go before the pop-up";
+        return std::nullopt;
+    };
+    Choose(0, std::nullopt);
+    OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 300, 150);
+    EXPECT_FALSE(platform.outline);
+    EXPECT_EQ(Geometry(0), (TwipRect{1500, 300, 3000, 1500}));
+}
+
 TEST_F(PlacementMoveTest, DrawMoveFrameTwiceErases) {
     StartWith({Record("a")});
     DrawMoveFrame(*program, 1, 2, 3, 4);

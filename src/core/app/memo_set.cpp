@@ -123,6 +123,9 @@ void LoadAllMemos(Program& p) {
 
 void UpdateMemoMenus(Program& p) {
     const bool any = CountMemos(p) != 0;
+    // With no memo left the editor is the only way to make one, so 貼り付け must be available even
+    // when the last edit had disabled it.
+    if (!any) p.Menus.SetEnabled(MenuItem::M_FILE_HARITUKE, true);
     p.Menus.SetEnabled(MenuItem::M_FILE_HARIKAE, any);
     p.Menus.SetEnabled(MenuItem::M_FILE_YAME, any);
     p.Menus.SetVisible(MenuItem::M_FILE, any);

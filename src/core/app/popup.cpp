@@ -25,6 +25,8 @@ void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x
     }
     if (button != MouseButton::Right) return;
 
+    // A right press during a move ends the move: the pop-up takes over the mouse.
+    RemoveMoveOutline(p);
     ApplyTopmostFlags(p);
     // An edit in progress is dropped, not applied.
     p.platform.Editor().Hide();

@@ -126,6 +126,13 @@ void DrawMoveFrame(Program& p, int left, int top, int right, int bottom) {
     }
 }
 
+void RemoveMoveOutline(Program& p) {
+    if (p.Drag.outlineShown) {
+        p.platform.HideMoveOutline();
+        p.Drag.outlineShown = false;
+    }
+}
+
 void BeginLabelDrag(Program& p, int slot, int x, int y) {
     Memo* m = MemoAt(p, slot);
     if (!m) return;
@@ -135,10 +142,7 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
     }
     // An outline left over from a drag whose release never arrived would otherwise be taken away
     // by this drag's first drawing and shown by its erasing.
-    if (p.Drag.outlineShown) {
-        p.platform.HideMoveOutline();
-        p.Drag.outlineShown = false;
-    }
+    RemoveMoveOutline(p);
 
     DragVariables& d = p.Drag;
     p.DragState = 1;
@@ -172,7 +176,11 @@ void LabelMouseUp(Program& p, int slot, int, int) {
     Memo* m = MemoAt(p, slot);
     if (!m) return;
     SetPointer(*m, PointerShape::Default);
-    if (p.DragState != 1) return;
+    if (p.DragState != 1) {
+        // A drag cut short (a right press opened the pop-up meanwhile) must not leave its outline.
+        RemoveMoveOutline(p);
+        return;
+    }
 
     DragVariables& d = p.Drag;
     p.DragState = 0;

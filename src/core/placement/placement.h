@@ -22,6 +22,9 @@ void ClearTopmostAll(Program& p);
 // Inverts the move outline of a screen rectangle in pixels: drawing the same rectangle twice erases it.
 void DrawMoveFrame(Program& p, int left, int top, int right, int bottom);
 
+// Takes a move outline that is still shown off the screen (a drag that was cut short).
+void RemoveMoveOutline(Program& p);
+
 // Left-button press on a memo's text area: starts a move unless the memo is locked.
 void BeginLabelDrag(Program& p, int slot, int x, int y);
 
