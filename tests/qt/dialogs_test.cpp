@@ -154,7 +154,11 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
-        dialog->selectFile(file);
+        // Typed into the name field: selectFile leaves a focused name field alone and picks the file
+        // only once the folder is listed in the background, so the accept could find nothing chosen.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"), std::optional<std::string>(file.toStdString()));
