@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
 
@@ -22,11 +23,11 @@ EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
     textBox_->setObjectName(QStringLiteral("Text1"));
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setTabChangesFocus(false);
-    textBox_->setGeometry(TwipsToPixels(TwipRect{0, 0, 3735, 1095}, tppX_, tppY_));
+    textBox_->setGeometry(TwipsToPixels(design::kEditBoxRect, tppX_, tppY_));
     MemoFont font;
     font.name = ToStdString(JapaneseFontFamily());
     SetFont(font);
-    SetColors(MakeRgb(255, 255, 128), 0);
+    SetColors(design::kEditBoxBackColor, 0);
 
     menus_ = std::make_unique<MenuSet>(*menuBar(), [this](MenuItem item) {
         gate_.Deliver([item](EventSink& sink) { sink.MenuCommand(item); });
@@ -34,9 +35,9 @@ EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
     // The menu bar belongs in the window: a desktop-wide menu would leave the editor without one.
     menuBar()->setNativeMenuBar(false);
 
-    const QRect design = TwipsToPixels(TwipRect{1020, 2160, 3735, 1110}, tppX_, tppY_);
-    move(design.topLeft());
-    resize(design.size());
+    const QRect designed = TwipsToPixels(design::kEditorRect, tppX_, tppY_);
+    move(designed.topLeft());
+    resize(designed.size());
     textBox_->setFocus();
 
     activationRetry_.setSingleShot(true);

@@ -6,7 +6,7 @@
 #include <QTranslator>
 
 #include "app/handlers.h"
-#include "app/program.h"
+#include "model/program.h"
 #include "qt/event_sink.h"
 #include "qt/fonts.h"
 #include "qt/program_icon.h"

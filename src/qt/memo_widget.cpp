@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
 #include "qt/memo_painter.h"
@@ -19,7 +20,7 @@ namespace kamiba {
 
 namespace {
 
-constexpr int kBand = 45;
+using design::kBand;
 
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     switch (button) {
@@ -78,7 +79,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, int tppX, int tppY)
     setObjectName(QStringLiteral("Form2"));
     font_ = QFont(JapaneseFontFamily());
     font_.setPointSizeF(9);
-    SetTwipGeometry(TwipRect{510, 3270, 3765, 1095});
+    SetTwipGeometry(design::kMemoRect);
 }
 
 void MemoWidget::SetTwipGeometry(const TwipRect& rect) {

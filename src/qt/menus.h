@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "appearance/menu_tree.h"
+#include "design/menu_tree.h"
 #include "platform/platform.h"
 
 namespace kamiba {

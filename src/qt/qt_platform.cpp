@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/dialogs.h"
 #include "qt/fonts.h"
@@ -31,7 +32,7 @@ TwipRect ToTwips(const QRect& r, int tppX, int tppY) {
 QtPlatform::QtPlatform(QString settingsPath)
     : tppX_(kamiba::TwipsPerPixelX()), tppY_(kamiba::TwipsPerPixelY()), settingsPath_(std::move(settingsPath)),
       editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)), outline_(std::make_unique<MoveOutline>()) {
-    timer_.setInterval(2500);
+    timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/handlers.h"
-#include "app/program.h"
+#include "model/program.h"
 #include "common/cp932.h"
 #include "fake/fake_platform.h"
 

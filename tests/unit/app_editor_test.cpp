@@ -4,7 +4,7 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
 

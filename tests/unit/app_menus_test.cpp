@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "about/about.h"
-#include "app/memo_set.h"
-#include "app/option_sync.h"
+#include "model/memo_set.h"
+#include "model/menu_sync.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
 

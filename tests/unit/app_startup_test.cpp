@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "app/startup.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"

@@ -1,4 +1,4 @@
-#include "appearance/menu_tree.h"
+#include "design/menu_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "common/title.h"
 #include "placement/placement.h"
 #include "unit/placement_fixture.h"

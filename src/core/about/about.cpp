@@ -1,6 +1,6 @@
 #include "about/about.h"
 
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "common/title.h"
 
 namespace kamiba {

@@ -3,7 +3,8 @@
 #include "about/about.h"
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "app/pending.h"
+#include "arrange/arrange.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {

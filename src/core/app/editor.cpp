@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/memo_set.h"
-#include "app/pending.h"
-#include "appearance/picture.h"
+#include "model/memo_set.h"
+#include "calendar/calendar.h"
+#include "design/window_design.h"
+#include "macro/macro.h"
+#include "model/picture.h"
 #include "placement/placement.h"
+#include "model/timer.h"
 #include "store/option_string.h"
 
 namespace kamiba {
@@ -14,10 +17,9 @@ namespace kamiba {
 namespace {
 
 // The edit box sits at the top-left corner of the client area and is never moved from there.
-constexpr int kTextBoxLeft = 0;
-constexpr int kTextBoxTop = 0;
-// The editor opens this high first, only to measure how its frame relates to a memo's text area.
-constexpr int kMeasureHeight = 2000;
+constexpr int kTextBoxLeft = design::kEditBoxRect.left;
+constexpr int kTextBoxTop = design::kEditBoxRect.top;
+constexpr int kMeasureHeight = design::kEditorMeasureHeight;
 
 bool MacroOn(const Memo& m) {
     return OptionIs(m.label1.tag, opt::kMacro, "1");
@@ -167,11 +169,6 @@ void CancelEditCommand(Program& p) {
     ApplyTopmostFlags(p);
     p.DragState = 0;
     p.platform.Editor().Hide();
-}
-
-void QuitProgram(Program& p) {
-    p.Ended = true;
-    p.platform.Quit();
 }
 
 void OnEditorActivated(Program& p) {

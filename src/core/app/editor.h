@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 // The editor cycle: the editor opens over a memo, and its menu-bar commands create a memo from it,
 // apply it to the memo, or cancel.
@@ -32,8 +32,5 @@ void ReplaceMemoCommand(Program& p);
 
 // や～めた: the editor closes without change.
 void CancelEditCommand(Program& p);
-
-// The two quit items and the closing of the editor: the program ends; nothing is saved.
-void QuitProgram(Program& p);
 
 }  // namespace kamiba

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "model/program.h"
 
 // The events the window system delivers to the core. Positions are twips; slot is the memo slot
 // whose window received the event.

@@ -1,20 +1,13 @@
 // A memo's text area: the pop-up menu on a right press, the editor on a double-click; moves, resizes
 // and painting go on to the placement routines.
-#include "app/popup.h"
-
 #include "app/editor.h"
+#include "appearance/dropped_files.h"
 #include "app/handlers.h"
-#include "app/memo_set.h"
-#include "app/option_sync.h"
+#include "model/memo_set.h"
+#include "model/menu_sync.h"
 #include "placement/placement.h"
 
 namespace kamiba {
-
-void OnMemoWindowLoad(Program& p, int slot) {
-    if (!p.AcceptDroppedFiles) return;
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
-    if (m.window) m.window->SetAcceptDrops(true);
-}
 
 void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x, int y) {
     if (!SlotInUse(p, slot)) return;
@@ -71,6 +64,10 @@ void OnBandMouseMove(Program& p, int slot, int /*buttons*/, int /*shift*/, int x
 
 void OnBandMouseUp(Program& p, int slot, MouseButton /*button*/, int /*shift*/, int x, int y) {
     if (SlotInUse(p, slot)) BandMouseUp(p, slot, x, y);
+}
+
+void OnFilesDropped(Program& p, int slot, const std::vector<std::string>& paths) {
+    if (SlotInUse(p, slot)) DropFilesOnMemo(p, slot, paths);
 }
 
 void OnMemoPaint(Program& p, int slot, MemoPainter& painter) {

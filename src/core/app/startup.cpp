@@ -6,8 +6,13 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "app/memo_set.h"
-#include "app/pending.h"
+#include "model/memo_set.h"
+#include "appearance/dropped_files.h"
+#include "arrange/arrange.h"
+#include "calendar/calendar.h"
+#include "calendar/clock.h"
+#include "macro/macro.h"
+#include "model/timer.h"
 #include "common/title.h"
 #include "placement/placement.h"
 
@@ -33,11 +38,6 @@ bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens, TwipSize pri
     return std::none_of(screens.begin(), screens.end(), [&m](const TwipRect& s) {
         return s.left + s.width > m.left && s.top + s.height > m.top;
     });
-}
-
-void EndProgram(Program& p) {
-    p.Ended = true;
-    p.platform.Quit();
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     if (!p.platform.AcquireInstanceLock()) {
         ShowInformation(p, title + "\r\n既に動作中です。");
-        EndProgram(p);
+        QuitProgram(p);
         return false;
     }
 
@@ -110,7 +110,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
         }
         editor.Hide();
     } else if (HasSwitch(commandLine, "/exit")) {
-        EndProgram(p);
+        QuitProgram(p);
         return false;
     } else {
         editor.Show();

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace kamiba {
 

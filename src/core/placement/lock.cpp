@@ -1,5 +1,5 @@
 // The memo lock, option character 1: a locked memo cannot be peeled off or moved by its text.
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {

@@ -2,15 +2,16 @@
 // and resizing it by the band of its own surface around the text area.
 #include <algorithm>
 
-#include "app/memo_set.h"
+#include "design/window_design.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {
 
 namespace {
 
-constexpr int kBand = 45;
-constexpr int kMinimumSize = 300;
+using design::kBand;
+constexpr int kMinimumSize = design::kMinimumMemoSize;
 
 // A platform that reports no resolution must not make the core divide by zero.
 int TwipsX(const Program& p) {
@@ -21,8 +22,7 @@ int TwipsY(const Program& p) {
 }
 
 Memo* MemoAt(Program& p, int slot) {
-    if (!SlotInUse(p, slot)) return nullptr;
-    return &p.Memos[static_cast<std::size_t>(slot)];
+    return MemoInUse(p, slot);
 }
 
 void SetPointer(Memo& m, PointerShape shape) {

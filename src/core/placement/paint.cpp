@@ -1,13 +1,14 @@
 // The paint step of a memo window: the raised 3D border in the band and the lock mark.
-#include "app/memo_set.h"
+#include "design/window_design.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {
 
 namespace {
 
-constexpr int kPenPixels = 8;
-constexpr int kLockMarkSize = 45;
+constexpr int kPenPixels = design::kLockMarkPenPixels;
+constexpr int kLockMarkSize = design::kLockMarkSize;
 
 // Light at top and left, dark at right and bottom; the wide lines lie on the window's edges, so
 // about half of each shows inside the band.

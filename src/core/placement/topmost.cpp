@@ -1,5 +1,5 @@
 // Always on top and the 3D look: option characters 7 and 8 of a memo.
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {

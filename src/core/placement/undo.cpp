@@ -2,8 +2,8 @@
 #include <string>
 #include <utility>
 
-#include "app/memo_set.h"
-#include "appearance/picture.h"
+#include "model/memo_set.h"
+#include "model/picture.h"
 #include "common/title.h"
 #include "placement/placement.h"
 

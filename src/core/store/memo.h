@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/colour.h"
+#include "design/window_design.h"
 #include "store/option_string.h"
 
 namespace kamiba {
@@ -29,15 +30,15 @@ struct MemoLabel1 {
     Rgb foreColor = 0;
     MemoFont font;
     Alignment alignment = Alignment::Left;
-    std::int32_t width = 3615;
-    std::int32_t height = 1095;
+    std::int32_t width = design::kLabelWidth;
+    std::int32_t height = design::kLabelHeight;
     std::string tag{kDefaultOptions};
 };
 
 // The hidden label: macro source text and the memo's saved colours during macro effects.
 struct MemoLabel2 {
     std::string caption = "Label2";
-    Rgb backColor = MakeRgb(192, 255, 192);
+    Rgb backColor = design::kLabel2BackColor;
     Rgb foreColor = 0;
 };
 
@@ -51,11 +52,11 @@ struct MemoImage1 {
 
 // Everything a memo window holds, without the window itself. Lengths in twips.
 struct MemoFields {
-    std::int32_t left = 510;
-    std::int32_t top = 3270;
-    std::int32_t width = 3765;
-    std::int32_t height = 1095;
-    Rgb backColor = MakeRgb(128, 255, 128);
+    std::int32_t left = design::kMemoRect.left;
+    std::int32_t top = design::kMemoRect.top;
+    std::int32_t width = design::kMemoRect.width;
+    std::int32_t height = design::kMemoRect.height;
+    Rgb backColor = design::kMemoBackColor;
     std::string tag;  // the slot index as text; "" = the slot is free
     MemoLabel1 label1;
     MemoLabel2 label2;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace kamiba {
 
@@ -14,6 +15,34 @@ int FindFreeMemoSlot(Program& p);
 
 // Whether slot is within 0 to LastMemoIndex and in use.
 bool SlotInUse(const Program& p, int slot);
+
+// The memo of a slot in use, or none.
+Memo* MemoInUse(Program& p, int slot);
+const Memo* MemoInUse(const Program& p, int slot);
+
+// Memo CurrentMemo when it is in use, or none.
+Memo* CurrentMemoInUse(Program& p);
+
+// Calls f(slot, memo) for every slot in use, from 0 to LastMemoIndex. f may free the slot it is
+// given; slots added during the walk are not visited.
+template <typename F>
+void ForEachMemoInUse(Program& p, F&& f) {
+    const int last = p.LastMemoIndex;
+    for (int i = 0; i <= last && i <= p.LastMemoIndex; ++i) {
+        Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse()) f(i, m);
+    }
+}
+template <typename F>
+void ForEachMemoInUse(const Program& p, F&& f) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        const Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse()) f(i, m);
+    }
+}
+
+// The load step of a new memo window: it accepts dropped files when the program was started with /drop.
+void OnMemoWindowLoad(Program& p, int slot);
 
 // Creates the slot's window when it has none.
 MemoWindow& EnsureMemoWindow(Program& p, int slot);
@@ -35,6 +64,9 @@ void UpdateMemoMenus(Program& p);
 
 // Every double-quote character replaced by an apostrophe.
 std::string ReplaceDoubleQuotes(std::string text);
+
+// The two quit items and the closing of the editor: the program ends; nothing is saved.
+void QuitProgram(Program& p);
 
 // Shows a message box with the information icon and the program title text as its title.
 void ShowInformation(Program& p, const std::string& text);

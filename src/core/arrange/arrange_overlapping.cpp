@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memo_set.h"
-#include "app/pending.h"
+#include "model/memo_set.h"
+#include "arrange/arrange.h"
 #include "common/format_value.h"
 #include "store/option_string.h"
 

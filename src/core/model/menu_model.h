@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "appearance/menu_tree.h"
+#include "design/menu_tree.h"
 #include "platform/platform.h"
 
 namespace kamiba {

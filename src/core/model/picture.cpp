@@ -1,6 +1,6 @@
-#include "appearance/picture.h"
+#include "model/picture.h"
 
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 
 namespace kamiba {
 

@@ -1,4 +1,4 @@
-#include "app/option_sync.h"
+#include "model/menu_sync.h"
 
 #include <array>
 #include <string>

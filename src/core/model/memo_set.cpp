@@ -1,19 +1,19 @@
 // The memo set: slots, their windows, the settings file and the menus that depend on the memo count.
-#include "app/memo_set.h"
+#include "model/memo_set.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "app/popup.h"
-#include "appearance/picture.h"
 #include "common/title.h"
+#include "design/window_design.h"
+#include "model/picture.h"
 
 namespace kamiba {
 
 namespace {
 
-constexpr int kBand = 45;
+using design::kBand;
 
 // What a memo window holds when it is first created: the design values and the platform's font.
 MemoFields FreshMemo(const Program& p) {
@@ -59,6 +59,24 @@ int FindFreeMemoSlot(Program& p) {
 
 bool SlotInUse(const Program& p, int slot) {
     return slot >= 0 && slot <= p.LastMemoIndex && p.Memos[static_cast<std::size_t>(slot)].InUse();
+}
+
+Memo* MemoInUse(Program& p, int slot) {
+    return SlotInUse(p, slot) ? &SlotRef(p, slot) : nullptr;
+}
+
+const Memo* MemoInUse(const Program& p, int slot) {
+    return SlotInUse(p, slot) ? &p.Memos[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+Memo* CurrentMemoInUse(Program& p) {
+    return MemoInUse(p, p.CurrentMemo);
+}
+
+void OnMemoWindowLoad(Program& p, int slot) {
+    if (!p.AcceptDroppedFiles) return;
+    Memo& m = SlotRef(p, slot);
+    if (m.window) m.window->SetAcceptDrops(true);
 }
 
 MemoWindow& EnsureMemoWindow(Program& p, int slot) {
@@ -134,6 +152,11 @@ void UpdateMemoMenus(Program& p) {
 std::string ReplaceDoubleQuotes(std::string text) {
     std::replace(text.begin(), text.end(), '"', '\'');
     return text;
+}
+
+void QuitProgram(Program& p) {
+    p.Ended = true;
+    p.platform.Quit();
 }
 
 void ShowInformation(Program& p, const std::string& text) {

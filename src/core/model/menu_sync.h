@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace kamiba {
 

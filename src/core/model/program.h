@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_model.h"
+#include "model/menu_model.h"
 #include "common/colour.h"
+#include "design/window_design.h"
 #include "platform/platform.h"
 #include "store/memo.h"
 #include "store/settings_file.h"
@@ -21,7 +22,7 @@ struct Memo : MemoFields {
 // picture control's tag, the picture path of the memo being edited.
 struct EditorState {
     MemoFont font;
-    Rgb backColor = MakeRgb(255, 255, 128);
+    Rgb backColor = design::kEditBoxBackColor;
     Rgb foreColor = 0;
     std::string picturePath;
 };

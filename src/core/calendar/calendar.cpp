@@ -1,0 +1,9 @@
+#include "calendar/calendar.h"
+
+namespace kamiba {
+
+// The calendar modes arrive with their feature; every caller already calls these where they belong.
+void RefreshPictureCalendars(Program&) {}
+void RefreshTextCalendars(Program&) {}
+
+}  // namespace kamiba
