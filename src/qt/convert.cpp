@@ -1,17 +1,20 @@
 #include "qt/convert.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 namespace kamiba {
 
-QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-std::string ToStdString(const QString& text) { return text.toStdString(); }
+std::string ToStdString(const QString& text) {
+    return text.toStdString();
+}
 
 QString CoreTextToDisplay(const std::string& text) {
     QString s = ToQString(text);
@@ -30,9 +33,13 @@ std::string DisplayTextToCore(const QString& text) {
     return ToStdString(s);
 }
 
-QColor ToQColor(Rgb colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+QColor ToQColor(Rgb colour) {
+    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
+}
 
-Rgb FromQColor(const QColor& colour) { return MakeRgb(colour.red(), colour.green(), colour.blue()); }
+Rgb FromQColor(const QColor& colour) {
+    return MakeRgb(colour.red(), colour.green(), colour.blue());
+}
 
 namespace {
 

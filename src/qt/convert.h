@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <string>
 
 #include "platform/platform.h"
 

@@ -1,11 +1,9 @@
 #include "qt/dialogs.h"
 
-#include <array>
-
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QCheckBox>
 #include <QDoubleValidator>
 #include <QFontComboBox>
 #include <QFontInfo>
@@ -16,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <array>
 
 #include "qt/convert.h"
 
@@ -30,19 +29,30 @@ QStringList ConvertFileFilter(const std::string& filter) {
         for (QString& p : patterns) p = p.trimmed();
         patterns.removeAll(QString());
         if (patterns.isEmpty()) continue;
-        out << QStringLiteral("%1 (%2)").arg(description.isEmpty() ? patterns.join(QLatin1Char(' ')) : description,
-                                            patterns.join(QLatin1Char(' ')));
+        out << QStringLiteral("%1 (%2)").arg(
+            description.isEmpty() ? patterns.join(QLatin1Char(' ')) : description,
+            patterns.join(QLatin1Char(' ')));
     }
     return out;
 }
 
 const std::array<NamedColour, 16>& FontDialogColours() {
     static const std::array<NamedColour, 16> colours = {{
-        {"黒", MakeRgb(0, 0, 0)},          {"栗色", MakeRgb(128, 0, 0)},       {"緑", MakeRgb(0, 128, 0)},
-        {"オリーブ", MakeRgb(128, 128, 0)}, {"紺", MakeRgb(0, 0, 128)},         {"紫", MakeRgb(128, 0, 128)},
-        {"青緑", MakeRgb(0, 128, 128)},     {"灰色", MakeRgb(128, 128, 128)},   {"銀色", MakeRgb(192, 192, 192)},
-        {"赤", MakeRgb(255, 0, 0)},         {"ライム", MakeRgb(0, 255, 0)},     {"黄", MakeRgb(255, 255, 0)},
-        {"青", MakeRgb(0, 0, 255)},         {"赤紫", MakeRgb(255, 0, 255)},     {"水色", MakeRgb(0, 255, 255)},
+        {"黒", MakeRgb(0, 0, 0)},
+        {"栗色", MakeRgb(128, 0, 0)},
+        {"緑", MakeRgb(0, 128, 0)},
+        {"オリーブ", MakeRgb(128, 128, 0)},
+        {"紺", MakeRgb(0, 0, 128)},
+        {"紫", MakeRgb(128, 0, 128)},
+        {"青緑", MakeRgb(0, 128, 128)},
+        {"灰色", MakeRgb(128, 128, 128)},
+        {"銀色", MakeRgb(192, 192, 192)},
+        {"赤", MakeRgb(255, 0, 0)},
+        {"ライム", MakeRgb(0, 255, 0)},
+        {"黄", MakeRgb(255, 255, 0)},
+        {"青", MakeRgb(0, 0, 255)},
+        {"赤紫", MakeRgb(255, 0, 255)},
+        {"水色", MakeRgb(0, 255, 255)},
         {"白", MakeRgb(255, 255, 255)},
     }};
     return colours;
@@ -62,20 +72,26 @@ QIcon Swatch(const QColor& colour) {
 }  // namespace
 
 FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* parent)
-    : QDialog(parent), initial_(font), face_(new QFontComboBox(this)), style_(new QComboBox(this)),
-      size_(new QComboBox(this)), strike_(new QCheckBox(QStringLiteral("取り消し線(&K)"), this)),
-      underline_(new QCheckBox(QStringLiteral("下線(&U)"), this)), colours_(new QComboBox(this)),
+    : QDialog(parent),
+      initial_(font),
+      face_(new QFontComboBox(this)),
+      style_(new QComboBox(this)),
+      size_(new QComboBox(this)),
+      strike_(new QCheckBox(QStringLiteral("取り消し線(&K)"), this)),
+      underline_(new QCheckBox(QStringLiteral("下線(&U)"), this)),
+      colours_(new QComboBox(this)),
       sample_(new QLabel(QStringLiteral("Aaあぁアァ亜宇"), this)) {
     setWindowTitle(QStringLiteral("フォント"));
     setObjectName(QStringLiteral("FontEffectsDialog"));
 
     // The face the stored name stands for (old Windows names are substituted).
     face_->setCurrentFont(QFont(QFontInfo(ToQFont(font)).family()));
-    style_->addItems({QStringLiteral("標準"), QStringLiteral("斜体"), QStringLiteral("太字"), QStringLiteral("太字 斜体")});
+    style_->addItems({QStringLiteral("標準"), QStringLiteral("斜体"), QStringLiteral("太字"),
+                      QStringLiteral("太字 斜体")});
     style_->setCurrentIndex((font.bold ? 2 : 0) + (font.italic ? 1 : 0));
     size_->setEditable(true);
-    for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36",
-                          "48", "72"}) {
+    for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
+                          "36", "48", "72"}) {
         size_->addItem(QString::fromLatin1(s));
     }
     size_->setValidator(new QDoubleValidator(1.0, 1638.0, 2, size_));
@@ -83,7 +99,8 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
     strike_->setChecked(font.strike);
     underline_->setChecked(font.under);
 
-    for (const NamedColour& c : FontDialogColours()) AddColourEntry(QString::fromUtf8(c.name), ToQColor(c.colour));
+    for (const NamedColour& c : FontDialogColours())
+        AddColourEntry(QString::fromUtf8(c.name), ToQColor(c.colour));
     int current = -1;
     for (int i = 0; i < colours_->count(); ++i) {
         if (colours_->itemData(i).value<QColor>() == ToQColor(colour)) current = i;
@@ -168,8 +185,8 @@ void FontEffectsDialog::ColourChosen(int index) {
         return;
     }
     const QColor start = colours_->itemData(lastIndex_).value<QColor>();
-    const QColor chosen = QColorDialog::getColor(start, this, QStringLiteral("色の設定"),
-                                                 QColorDialog::DontUseNativeDialog);
+    const QColor chosen =
+        QColorDialog::getColor(start, this, QStringLiteral("色の設定"), QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid()) {
         colours_->setCurrentIndex(lastIndex_);
         return;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string>
-
 #include <QColor>
 #include <QDialog>
 #include <QStringList>
+#include <array>
+#include <optional>
+#include <string>
 
 #include "platform/platform.h"
 

@@ -1,11 +1,10 @@
 #include "qt/editor_widget.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -14,7 +13,11 @@
 namespace kamiba {
 
 EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
-    : QMainWindow(nullptr), gate_(gate), tppX_(tppX), tppY_(tppY), client_(new QWidget(this)),
+    : QMainWindow(nullptr),
+      gate_(gate),
+      tppX_(tppX),
+      tppY_(tppY),
+      client_(new QWidget(this)),
       textBox_(new QPlainTextEdit(client_)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("かみば"));
@@ -51,13 +54,21 @@ void EditorWidget::Show() {
     textBox_->setFocus();
 }
 
-void EditorWidget::Hide() { hide(); }
+void EditorWidget::Hide() {
+    hide();
+}
 
-bool EditorWidget::IsVisible() const { return isVisible(); }
+bool EditorWidget::IsVisible() const {
+    return isVisible();
+}
 
-bool EditorWidget::IsActive() const { return isActiveWindow(); }
+bool EditorWidget::IsActive() const {
+    return isActiveWindow();
+}
 
-void EditorWidget::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
+void EditorWidget::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQString(caption));
+}
 
 TwipRect EditorWidget::Geometry() const {
     const QRect frame = frameGeometry();
@@ -92,13 +103,21 @@ TwipSize EditorWidget::TextBoxSize() const {
     return TwipSize{textBox_->width() * tppX_, textBox_->height() * tppY_};
 }
 
-void EditorWidget::SetTextBoxRect(const TwipRect& rect) { textBox_->setGeometry(TwipsToPixels(rect, tppX_, tppY_)); }
+void EditorWidget::SetTextBoxRect(const TwipRect& rect) {
+    textBox_->setGeometry(TwipsToPixels(rect, tppX_, tppY_));
+}
 
-std::string EditorWidget::Text() const { return DisplayTextToCore(textBox_->toPlainText()); }
+std::string EditorWidget::Text() const {
+    return DisplayTextToCore(textBox_->toPlainText());
+}
 
-void EditorWidget::SetText(const std::string& text) { textBox_->setPlainText(CoreTextToDisplay(text)); }
+void EditorWidget::SetText(const std::string& text) {
+    textBox_->setPlainText(CoreTextToDisplay(text));
+}
 
-void EditorWidget::SetFont(const MemoFont& font) { textBox_->setFont(ToQFont(font)); }
+void EditorWidget::SetFont(const MemoFont& font) {
+    textBox_->setFont(ToQFont(font));
+}
 
 void EditorWidget::SetColors(Rgb back, Rgb fore) {
     QPalette palette = textBox_->palette();
@@ -122,8 +141,10 @@ void EditorWidget::DeliverActivation(int retryMs) {
     const bool told = active_;
     active_ = active;
     const bool delivered = gate_.Deliver([active](EventSink& sink) {
-        if (active) sink.EditorActivated();
-        else sink.EditorDeactivated();
+        if (active)
+            sink.EditorActivated();
+        else
+            sink.EditorDeactivated();
     });
     // Without a program there is nobody to tell.
     if (delivered || !gate_.Sink()) return;

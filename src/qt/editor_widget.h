@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <memory>
 
 #include "platform/platform.h"
 #include "qt/event_sink.h"

@@ -4,7 +4,9 @@
 
 namespace kamiba {
 
-void ProgramEvents::MenuCommand(MenuItem item) { OnMenuCommand(program_, item); }
+void ProgramEvents::MenuCommand(MenuItem item) {
+    OnMenuCommand(program_, item);
+}
 
 void ProgramEvents::LabelMouseDown(int slot, MouseButton button, int shift, int x, int y) {
     OnLabelMouseDown(program_, slot, button, shift, x, y);
@@ -18,7 +20,9 @@ void ProgramEvents::LabelMouseUp(int slot, MouseButton button, int shift, int x,
     OnLabelMouseUp(program_, slot, button, shift, x, y);
 }
 
-void ProgramEvents::LabelDoubleClick(int slot) { OnLabelDoubleClick(program_, slot); }
+void ProgramEvents::LabelDoubleClick(int slot) {
+    OnLabelDoubleClick(program_, slot);
+}
 
 void ProgramEvents::BandMouseDown(int slot, MouseButton button, int shift, int x, int y) {
     OnBandMouseDown(program_, slot, button, shift, x, y);
@@ -32,16 +36,28 @@ void ProgramEvents::BandMouseUp(int slot, MouseButton button, int shift, int x, 
     OnBandMouseUp(program_, slot, button, shift, x, y);
 }
 
-void ProgramEvents::MemoPaint(int slot, MemoPainter& painter) { OnMemoPaint(program_, slot, painter); }
+void ProgramEvents::MemoPaint(int slot, MemoPainter& painter) {
+    OnMemoPaint(program_, slot, painter);
+}
 
 void ProgramEvents::FilesDropped(int slot, const std::vector<std::string>& paths) {
     OnFilesDropped(program_, slot, paths);
 }
 
-void ProgramEvents::Tick() { OnTick(program_); }
-void ProgramEvents::EditorActivated() { OnEditorActivated(program_); }
-void ProgramEvents::EditorDeactivated() { OnEditorDeactivated(program_); }
-void ProgramEvents::EditorResized() { OnEditorResized(program_); }
-void ProgramEvents::EditorClosed(bool systemShutdown) { OnEditorClosed(program_, systemShutdown); }
+void ProgramEvents::Tick() {
+    OnTick(program_);
+}
+void ProgramEvents::EditorActivated() {
+    OnEditorActivated(program_);
+}
+void ProgramEvents::EditorDeactivated() {
+    OnEditorDeactivated(program_);
+}
+void ProgramEvents::EditorResized() {
+    OnEditorResized(program_);
+}
+void ProgramEvents::EditorClosed(bool systemShutdown) {
+    OnEditorClosed(program_, systemShutdown);
+}
 
 }  // namespace kamiba

@@ -35,8 +35,8 @@ QString JapaneseFontFamily() {
         }
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
         if (!japanese.isEmpty()) return japanese.first();
-        for (auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese,
-                            QFontDatabase::Korean}) {
+        for (auto system :
+             {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese, QFontDatabase::Korean}) {
             const QStringList cjk = QFontDatabase::families(system);
             if (!cjk.isEmpty()) return cjk.first();
         }
@@ -56,9 +56,9 @@ void InstallFontSubstitutions() {
         const char* windowsName;
         const QStringList& substitutes;
     } table[] = {
-        {"ＭＳ ゴシック", gothic},  {"MS Gothic", gothic},   {"ＭＳ Ｐゴシック", pgothic},
-        {"MS PGothic", pgothic},    {"ＭＳ 明朝", mincho},   {"MS Mincho", mincho},
-        {"ＭＳ Ｐ明朝", pmincho},   {"MS PMincho", pmincho},
+        {"ＭＳ ゴシック", gothic}, {"MS Gothic", gothic},   {"ＭＳ Ｐゴシック", pgothic},
+        {"MS PGothic", pgothic},   {"ＭＳ 明朝", mincho},   {"MS Mincho", mincho},
+        {"ＭＳ Ｐ明朝", pmincho},  {"MS PMincho", pmincho},
     };
     for (const auto& row : table) {
         const QString name = QString::fromUtf8(row.windowsName);

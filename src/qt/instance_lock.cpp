@@ -1,13 +1,12 @@
 #include "qt/instance_lock.h"
 
-#include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace kamiba {
 
@@ -19,7 +18,9 @@ QString UserName() {
     if (user.isEmpty()) user = QString::number(getuid());
     // Only the characters that are safe in a file name.
     QString safe;
-    for (QChar c : user) safe += (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
+    for (QChar c : user)
+        safe +=
+            (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
     return safe;
 }
 
@@ -45,7 +46,8 @@ QString LockFolder() {
 QString LockFilePath(const QString& folder, const QString& settingsPath) {
     const QFileInfo info(settingsPath);
     const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray hash =
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return folder + QStringLiteral("/kamiba-") + UserName() + QLatin1Char('-') + QString::fromLatin1(hash) +
            QStringLiteral(".lock");
 }

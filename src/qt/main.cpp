@@ -1,9 +1,8 @@
-#include <cstdio>
-#include <cstring>
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 
 #include "app/handlers.h"
 #include "model/program.h"
@@ -27,7 +26,8 @@ int main(int argc, char** argv) {
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fputs("kamiba: no display to show memos on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+        std::fputs("kamiba: no display to show memos on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                   stderr);
         return 1;
     }
     kamiba::ChooseDisplayPlatform(argc, argv);
@@ -53,9 +53,8 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     bool running = false;
-    platform.Gate().DeliverAlways([&](kamiba::EventSink&) {
-        running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments));
-    });
+    platform.Gate().DeliverAlways(
+        [&](kamiba::EventSink&) { running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments)); });
     if (!running || platform.QuitRequested()) return 0;
     return app.exec();
 }

@@ -1,9 +1,8 @@
 #include "qt/memo_painter.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
-
-#include <QFontMetricsF>
 
 #include "qt/convert.h"
 
@@ -48,7 +47,8 @@ TwipSize QtMemoPainter::TextSize(const std::string& text, const MemoFont& font) 
     return MeasureText(text, font, painter_.device(), tppX_, tppY_);
 }
 
-TwipSize MeasureText(const std::string& text, const MemoFont& font, QPaintDevice* device, int tppX, int tppY) {
+TwipSize MeasureText(const std::string& text, const MemoFont& font, QPaintDevice* device, int tppX,
+                     int tppY) {
     const QFontMetricsF metrics(ToQFont(font), device);
     const QStringList lines = CoreTextToDisplay(text).split(QLatin1Char('\n'));
     double width = 0;

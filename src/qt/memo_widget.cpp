@@ -1,7 +1,5 @@
 #include "qt/memo_widget.h"
 
-#include <cmath>
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -10,6 +8,7 @@
 #include <QTextOption>
 #include <QUrl>
 #include <QWindow>
+#include <cmath>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -24,10 +23,14 @@ using design::kBand;
 
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     switch (button) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    default: return std::nullopt;
+        case Qt::LeftButton:
+            return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -49,11 +52,16 @@ int ShiftOf(Qt::KeyboardModifiers modifiers) {
 
 Qt::CursorShape CursorOf(PointerShape shape) {
     switch (shape) {
-    case PointerShape::SizeNESW: return Qt::SizeBDiagCursor;
-    case PointerShape::SizeNS: return Qt::SizeVerCursor;
-    case PointerShape::SizeNWSE: return Qt::SizeFDiagCursor;
-    case PointerShape::SizeWE: return Qt::SizeHorCursor;
-    case PointerShape::Default: break;
+        case PointerShape::SizeNESW:
+            return Qt::SizeBDiagCursor;
+        case PointerShape::SizeNS:
+            return Qt::SizeVerCursor;
+        case PointerShape::SizeNWSE:
+            return Qt::SizeFDiagCursor;
+        case PointerShape::SizeWE:
+            return Qt::SizeHorCursor;
+        case PointerShape::Default:
+            break;
     }
     return Qt::ArrowCursor;
 }
@@ -70,7 +78,10 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 }  // namespace
 
 MemoWidget::MemoWidget(EventGate& gate, int slot, int tppX, int tppY)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), gate_(&gate), slot_(slot), tppX_(tppX),
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool),
+      gate_(&gate),
+      slot_(slot),
+      tppX_(tppX),
       tppY_(tppY) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -139,8 +150,10 @@ void MemoWidget::ApplyTopmost() {
 }
 
 void MemoWidget::SetPointer(PointerShape shape) {
-    if (shape == PointerShape::Default) unsetCursor();
-    else setCursor(CursorOf(shape));
+    if (shape == PointerShape::Default)
+        unsetCursor();
+    else
+        setCursor(CursorOf(shape));
 }
 
 void MemoWidget::ClearCanvas() {
@@ -195,8 +208,10 @@ void MemoWidget::paintEvent(QPaintEvent*) {
     // A label breaks lines at word boundaries and Japanese text at any character.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Qt::Alignment horizontal = Qt::AlignLeft;
-    if (alignment_ == Alignment::Right) horizontal = Qt::AlignRight;
-    else if (alignment_ == Alignment::Center) horizontal = Qt::AlignHCenter;
+    if (alignment_ == Alignment::Right)
+        horizontal = Qt::AlignRight;
+    else if (alignment_ == Alignment::Center)
+        horizontal = Qt::AlignHCenter;
     option.setAlignment(horizontal | Qt::AlignTop);
     painter.drawText(QRectF(content), text_, option);
 }
@@ -228,8 +243,10 @@ void MemoWidget::mousePressEvent(QMouseEvent* event) {
     const int shift = ShiftOf(event->modifiers());
     const int slot = slot_;
     gate_->Deliver([&](EventSink& sink) {
-        if (surface == Surface::Label) sink.LabelMouseDown(slot, *button, shift, at.x(), at.y());
-        else sink.BandMouseDown(slot, *button, shift, at.x(), at.y());
+        if (surface == Surface::Label)
+            sink.LabelMouseDown(slot, *button, shift, at.x(), at.y());
+        else
+            sink.BandMouseDown(slot, *button, shift, at.x(), at.y());
     });
 }
 
@@ -243,8 +260,10 @@ void MemoWidget::mouseMoveEvent(QMouseEvent* event) {
     const int shift = ShiftOf(event->modifiers());
     const int slot = slot_;
     gate_->Deliver([&](EventSink& sink) {
-        if (surface == Surface::Label) sink.LabelMouseMove(slot, buttons, shift, at.x(), at.y());
-        else sink.BandMouseMove(slot, buttons, shift, at.x(), at.y());
+        if (surface == Surface::Label)
+            sink.LabelMouseMove(slot, buttons, shift, at.x(), at.y());
+        else
+            sink.BandMouseMove(slot, buttons, shift, at.x(), at.y());
     });
 }
 
@@ -257,8 +276,10 @@ void MemoWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int shift = ShiftOf(event->modifiers());
     const int slot = slot_;
     gate_->Deliver([&](EventSink& sink) {
-        if (surface == Surface::Label) sink.LabelMouseUp(slot, *button, shift, at.x(), at.y());
-        else sink.BandMouseUp(slot, *button, shift, at.x(), at.y());
+        if (surface == Surface::Label)
+            sink.LabelMouseUp(slot, *button, shift, at.x(), at.y());
+        else
+            sink.BandMouseUp(slot, *button, shift, at.x(), at.y());
     });
 }
 
@@ -277,13 +298,17 @@ void MemoWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MemoWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptDrops() && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
-    else event->ignore();
+    if (acceptDrops() && !LocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void MemoWidget::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptDrops() && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
-    else event->ignore();
+    if (acceptDrops() && !LocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void MemoWidget::dropEvent(QDropEvent* event) {
@@ -305,15 +330,20 @@ void MemoWidget::showEvent(QShowEvent* event) {
 // --- QtMemoWindow
 
 QtMemoWindow::QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY)
-    : widget_(new MemoWidget(gate, slot, tppX, tppY)), gate_(gate), pictures_(pictures), tppX_(tppX),
+    : widget_(new MemoWidget(gate, slot, tppX, tppY)),
+      gate_(gate),
+      pictures_(pictures),
+      tppX_(tppX),
       tppY_(tppY) {}
 
 QtMemoWindow::~QtMemoWindow() {
     if (!widget_) return;
     widget_->Detach();
     widget_->hide();
-    if (gate_.Busy()) widget_->deleteLater();
-    else delete widget_.data();
+    if (gate_.Busy())
+        widget_->deleteLater();
+    else
+        delete widget_.data();
 }
 
 void QtMemoWindow::SetGeometry(const TwipRect& rect) {
@@ -387,7 +417,9 @@ void QtMemoWindow::ClearCanvas() {
     if (widget_) widget_->ClearCanvas();
 }
 
-MemoPainter& QtMemoWindow::Canvas() { return canvas_; }
+MemoPainter& QtMemoWindow::Canvas() {
+    return canvas_;
+}
 
 template <typename F>
 void QtMemoWindow::CanvasPainter::Draw(F&& f) {
@@ -408,7 +440,8 @@ void QtMemoWindow::CanvasPainter::FillBox(int x1, int y1, int x2, int y2, Rgb co
     Draw([&](MemoPainter& p) { p.FillBox(x1, y1, x2, y2, colour); });
 }
 
-void QtMemoWindow::CanvasPainter::Text(int x, int y, const std::string& text, const MemoFont& font, Rgb colour) {
+void QtMemoWindow::CanvasPainter::Text(int x, int y, const std::string& text, const MemoFont& font,
+                                       Rgb colour) {
     Draw([&](MemoPainter& p) { p.Text(x, y, text, font, colour); });
 }
 

@@ -8,32 +8,36 @@ namespace kamiba {
 
 MenuSet::MenuSet(QMenuBar& bar, std::function<void(MenuItem)> onCommand) : onCommand_(std::move(onCommand)) {
     for (const MenuEntry& entry : MenuTable()) {
-        const QString caption = QString::fromUtf8(entry.caption.data(), static_cast<qsizetype>(entry.caption.size()));
+        const QString caption =
+            QString::fromUtf8(entry.caption.data(), static_cast<qsizetype>(entry.caption.size()));
         QMenu* parentMenu = entry.parent == MenuItem::ROOT ? nullptr : menus_[MenuIndex(entry.parent)].data();
         QAction* action = nullptr;
         switch (entry.kind) {
-        case MenuKind::Submenu: {
-            QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : bar.addMenu(caption);
-            menu->setObjectName(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-            menus_[MenuIndex(entry.item)] = menu;
-            action = menu->menuAction();
-            break;
+            case MenuKind::Submenu: {
+                QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : bar.addMenu(caption);
+                menu->setObjectName(
+                    QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+                menus_[MenuIndex(entry.item)] = menu;
+                action = menu->menuAction();
+                break;
+            }
+            case MenuKind::Separator:
+                action = parentMenu ? parentMenu->addSeparator() : bar.addSeparator();
+                break;
+            case MenuKind::Command:
+            case MenuKind::Heading: {
+                action = parentMenu ? parentMenu->addAction(caption) : bar.addAction(caption);
+                const MenuItem item = entry.item;
+                QObject::connect(action, &QAction::triggered, action, [this, item] { Triggered(item); });
+                break;
+            }
         }
-        case MenuKind::Separator:
-            action = parentMenu ? parentMenu->addSeparator() : bar.addSeparator();
-            break;
-        case MenuKind::Command:
-        case MenuKind::Heading: {
-            action = parentMenu ? parentMenu->addAction(caption) : bar.addAction(caption);
-            const MenuItem item = entry.item;
-            QObject::connect(action, &QAction::triggered, action, [this, item] { Triggered(item); });
-            break;
-        }
-        }
-        action->setObjectName(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+        action->setObjectName(
+            QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
         action->setData(static_cast<int>(MenuIndex(entry.item)));
         // Captions carry no access keys; "&" would otherwise be taken as one.
-        if (entry.kind != MenuKind::Separator) action->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        if (entry.kind != MenuKind::Separator)
+            action->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         actions_[MenuIndex(entry.item)] = action;
     }
 }

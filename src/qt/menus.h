@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
-#include <functional>
-#include <optional>
-
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <array>
+#include <functional>
+#include <optional>
 
 #include "design/menu_tree.h"
 #include "platform/platform.h"

@@ -1,9 +1,8 @@
 #include "qt/move_outline.h"
 
-#include <algorithm>
-
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 
 namespace kamiba {
 
@@ -19,7 +18,9 @@ MoveOutline::MoveOutline()
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void MoveOutline::HideLater() { hideTimer_.start(); }
+void MoveOutline::HideLater() {
+    hideTimer_.start();
+}
 
 void MoveOutline::ShowAt(const PixelRect& rect) {
     hideTimer_.stop();

@@ -1,7 +1,7 @@
 #include "qt/pictures.h"
 
-#include <QFileInfo>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace kamiba {
@@ -42,8 +42,10 @@ QImage LoadPictureFile(const QString& path) {
     if (image.isNull()) {
         // Run-length encoded bitmaps carry their own suffix; the bitmap reader handles them.
         const QString suffix = info.suffix().toLower();
-        if (suffix == QLatin1String("rle") || suffix == QLatin1String("dib")) image = ReadWith(path, "bmp");
-        else if (suffix == QLatin1String("ico")) image = ReadWith(path, "ico");
+        if (suffix == QLatin1String("rle") || suffix == QLatin1String("dib"))
+            image = ReadWith(path, "bmp");
+        else if (suffix == QLatin1String("ico"))
+            image = ReadWith(path, "ico");
     }
     return image;
 }

@@ -30,14 +30,16 @@ TwipRect ToTwips(const QRect& r, int tppX, int tppY) {
 }  // namespace
 
 QtPlatform::QtPlatform(QString settingsPath)
-    : tppX_(kamiba::TwipsPerPixelX()), tppY_(kamiba::TwipsPerPixelY()), settingsPath_(std::move(settingsPath)),
-      editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)), outline_(std::make_unique<MoveOutline>()) {
+    : tppX_(kamiba::TwipsPerPixelX()),
+      tppY_(kamiba::TwipsPerPixelY()),
+      settingsPath_(std::move(settingsPath)),
+      editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)),
+      outline_(std::make_unique<MoveOutline>()) {
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-        gate_.Deliver([](EventSink& sink) { sink.Tick(); });
-    });
+    QObject::connect(&timer_, &QTimer::timeout, &timer_,
+                     [this] { gate_.Deliver([](EventSink& sink) { sink.Tick(); }); });
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -50,7 +52,8 @@ TwipSize QtPlatform::ScreenSize() const {
 
 std::vector<TwipRect> QtPlatform::ScreenRects() const {
     std::vector<TwipRect> rects;
-    for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(ToTwips(screen->geometry(), tppX_, tppY_));
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(ToTwips(screen->geometry(), tppX_, tppY_));
     return rects;
 }
 
@@ -67,23 +70,33 @@ MemoFont QtPlatform::DefaultFont() const {
     return font;
 }
 
-void QtPlatform::ShowMoveOutline(const PixelRect& rect) { outline_->ShowAt(rect); }
+void QtPlatform::ShowMoveOutline(const PixelRect& rect) {
+    outline_->ShowAt(rect);
+}
 
-void QtPlatform::HideMoveOutline() { outline_->HideLater(); }
+void QtPlatform::HideMoveOutline() {
+    outline_->HideLater();
+}
 
-void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) { editor_->Menus().Apply(item, state); }
+void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) {
+    editor_->Menus().Apply(item, state);
+}
 
 std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
     EventGate::ModalScope modal(gate_);
     return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
 }
 
-QWidget* QtPlatform::DialogParent() const { return editor_->isVisible() ? editor_.get() : nullptr; }
+QWidget* QtPlatform::DialogParent() const {
+    return editor_->isVisible() ? editor_.get() : nullptr;
+}
 
 namespace {
 
 // A dialog stays above memos that are kept on top, so that it is never hidden behind one.
-void KeepOnTop(QWidget& dialog) { dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+void KeepOnTop(QWidget& dialog) {
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 }  // namespace
 
@@ -151,7 +164,8 @@ DateTime QtPlatform::Now() const {
     const QDate d = now.date();
     const QTime t = now.time();
     DateTime out;
-    out.date = std::chrono::year_month_day{std::chrono::year{d.year()}, std::chrono::month{static_cast<unsigned>(d.month())},
+    out.date = std::chrono::year_month_day{std::chrono::year{d.year()},
+                                           std::chrono::month{static_cast<unsigned>(d.month())},
                                            std::chrono::day{static_cast<unsigned>(d.day())}};
     out.hour = t.hour();
     out.minute = t.minute();
@@ -159,7 +173,9 @@ DateTime QtPlatform::Now() const {
     return out;
 }
 
-void QtPlatform::Beep() { QApplication::beep(); }
+void QtPlatform::Beep() {
+    QApplication::beep();
+}
 
 std::string QtPlatform::ClipboardText() const {
     const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -202,8 +218,10 @@ std::string QtPlatform::SettingsPath() const {
 }
 
 void QtPlatform::SetTimerEnabled(bool on) {
-    if (on && !timer_.isActive()) timer_.start();
-    else if (!on) timer_.stop();
+    if (on && !timer_.isActive())
+        timer_.start();
+    else if (!on)
+        timer_.stop();
 }
 
 void QtPlatform::Quit() {

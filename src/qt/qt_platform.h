@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 #include "platform/platform.h"
 #include "qt/editor_widget.h"

@@ -1,11 +1,10 @@
 #include "qt/startup.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/title.h"
 
@@ -15,7 +14,8 @@
 
 namespace kamiba {
 
-QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni, const QString& configHome) {
+QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
+                            const QString& configHome) {
     if (!kamibaIni.isEmpty()) return kamibaIni;
     const QFileInfo folder(programFolder);
     if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
@@ -46,7 +46,9 @@ void ChooseDisplayPlatform(int argc, char** argv) {
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-std::string JoinCommandLine(const QStringList& arguments) { return arguments.join(QLatin1Char(' ')).toStdString(); }
+std::string JoinCommandLine(const QStringList& arguments) {
+    return arguments.join(QLatin1Char(' ')).toStdString();
+}
 
 std::string UsageText() {
     std::string text;
@@ -64,6 +66,8 @@ std::string UsageText() {
     return text;
 }
 
-std::string VersionText() { return std::string("kamiba ") + KAMIBA_VERSION + " (" + std::string(kProgramTitle) + ")\n"; }
+std::string VersionText() {
+    return std::string("kamiba ") + KAMIBA_VERSION + " (" + std::string(kProgramTitle) + ")\n";
+}
 
 }  // namespace kamiba

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <QString>
 #include <QStringList>
+#include <string>
 
 // What happens before and around the program's start: the display platform, the settings path, the
 // command line, and the texts of --help and --version.
@@ -11,7 +10,8 @@ namespace kamiba {
 
 // The settings file: KAMIBA_INI when it names a file; else KAMIBA.INI in the program's folder when
 // that folder is writable; else KAMIBA.INI in the user's configuration folder (created).
-QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni, const QString& configHome);
+QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
+                            const QString& configHome);
 
 // The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config).
 QString SettingsPathFromEnvironment();

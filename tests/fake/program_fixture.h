@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/handlers.h"
-#include "model/program.h"
 #include "common/cp932.h"
 #include "fake/fake_platform.h"
+#include "model/program.h"
 
 // A test fixture: a fresh FakePlatform (9600 x 7200-twip screen, 15 twips per pixel, fixed clock,
 // settings file in its own temporary folder) and a Program on it that has not started yet.

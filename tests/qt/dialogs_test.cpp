@@ -1,12 +1,14 @@
+#include "qt/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QCheckBox>
 #include <QFontComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -14,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "qt/dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
@@ -60,7 +61,8 @@ TEST_F(QtDialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
         dialog->setTextValue(QStringLiteral("2025/01"));
         dialog->accept();
     });
-    EXPECT_EQ(platform.InputPrompt("年と月を\r\n入力", "年月指定", "2024/05"), std::optional<std::string>("2025/01"));
+    EXPECT_EQ(platform.InputPrompt("年と月を\r\n入力", "年月指定", "2024/05"),
+              std::optional<std::string>("2025/01"));
 
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(platform.InputPrompt("m", "t", "x"), std::nullopt);
@@ -140,7 +142,8 @@ TEST_F(QtDialogTest, FileFilterFromTheOldForm) {
         QStringLiteral("Windows ｱｲｺﾝﾟ(*.ico) (*.ico)"),
     };
     EXPECT_EQ(ConvertFileFilter(old), expected);
-    EXPECT_EQ(ConvertFileFilter("Text|*.txt"), QStringList{QStringLiteral("Text (*.txt)")});  // no closing bar
+    EXPECT_EQ(ConvertFileFilter("Text|*.txt"),
+              QStringList{QStringLiteral("Text (*.txt)")});  // no closing bar
     EXPECT_EQ(ConvertFileFilter(""), QStringList{});
     EXPECT_EQ(ConvertFileFilter("Only a description|"), QStringList{});
 }
@@ -161,7 +164,8 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
         name->setText(file);
         static_cast<QDialog*>(dialog)->accept();
     });
-    EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"), std::optional<std::string>(file.toStdString()));
+    EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"),
+              std::optional<std::string>(file.toStdString()));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp)")});
     WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|"), std::nullopt);

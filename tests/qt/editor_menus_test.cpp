@@ -13,7 +13,9 @@
 namespace kamiba {
 namespace {
 
-QString Caption(const MenuEntry& e) { return QString::fromUtf8(e.caption.data(), static_cast<qsizetype>(e.caption.size())); }
+QString Caption(const MenuEntry& e) {
+    return QString::fromUtf8(e.caption.data(), static_cast<qsizetype>(e.caption.size()));
+}
 
 class QtEditorTest : public ::testing::Test {
 protected:
@@ -44,8 +46,9 @@ TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
     EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0));
     EXPECT_TRUE(box->testAttribute(Qt::WA_InputMethodEnabled));
     // Japanese input needs the input method: no hint may restrict the box to Latin, digits or hidden text.
-    EXPECT_EQ(box->inputMethodHints() & (Qt::ImhExclusiveInputMask | Qt::ImhHiddenText | Qt::ImhSensitiveData),
-              Qt::ImhNone);
+    EXPECT_EQ(
+        box->inputMethodHints() & (Qt::ImhExclusiveInputMask | Qt::ImhHiddenText | Qt::ImhSensitiveData),
+        Qt::ImhNone);
     EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
     editor().SetColors(MakeRgb(10, 20, 30), MakeRgb(200, 100, 50));
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(10, 20, 30));
@@ -53,7 +56,8 @@ TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
     MemoFont font{"ＭＳ 明朝", 12, true, true, true, true};
     editor().SetFont(font);
     EXPECT_EQ(box->font().family(), QStringLiteral("ＭＳ 明朝"));
-    EXPECT_TRUE(box->font().bold() && box->font().italic() && box->font().strikeOut() && box->font().underline());
+    EXPECT_TRUE(box->font().bold() && box->font().italic() && box->font().strikeOut() &&
+                box->font().underline());
     EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 12.0);
 }
 
@@ -65,7 +69,8 @@ TEST_F(QtEditorTest, GeometryAndClientSizeWhileHidden) {
     const int barHeight = editor().menuBar()->heightForWidth(300);
     const TwipSize client = editor().ClientSize();
     EXPECT_EQ(client.width, 4500);
-    EXPECT_EQ(client.height, (133 - (barHeight > 0 ? barHeight : editor().menuBar()->sizeHint().height())) * 15);
+    EXPECT_EQ(client.height,
+              (133 - (barHeight > 0 ? barHeight : editor().menuBar()->sizeHint().height())) * 15);
     editor().SetTextBoxRect(TwipRect{0, 0, client.width, client.height});
     EXPECT_EQ(editor().TextBoxSize(), client);
     // The same geometry again is no resize.
@@ -168,7 +173,8 @@ TEST_F(QtEditorTest, AMenuBarClickIsACommandAndLeavesCheckMarksToTheProgram) {
     menus().Action(MenuItem::MENU_TOP)->trigger();
     menus().Action(MenuItem::M_FILE_HARITUKE)->trigger();
     menus().Action(MenuItem::CALENDAR_AUTO)->trigger();  // a heading is clickable and does nothing itself
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"Menu MENU_TOP", "Menu M_FILE_HARITUKE", "Menu CALENDAR_AUTO"}));
+    EXPECT_EQ(sink.events,
+              (std::vector<std::string>{"Menu MENU_TOP", "Menu M_FILE_HARITUKE", "Menu CALENDAR_AUTO"}));
     EXPECT_TRUE(menus().Action(MenuItem::MENU_TOP)->isChecked());
 }
 

@@ -1,17 +1,17 @@
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLockFile>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "qt/fonts.h"
 
 namespace {
 
-// The offscreen platform lacks raising, grabbing and size hints and says so each time; those lines tell nothing.
+// The offscreen platform lacks raising, grabbing and size hints and says so each time; those lines tell
+// nothing.
 void QuietHandler(QtMsgType, const QMessageLogContext&, const QString& message) {
     if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     std::fprintf(stderr, "%s\n", qPrintable(message));

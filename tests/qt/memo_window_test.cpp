@@ -1,8 +1,3 @@
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "qt/memo_widget.h"
 #include "qt/qt_platform.h"
@@ -26,7 +25,8 @@ namespace {
 // Reports the type of every event that reaches a widget.
 class EventCounter final : public QObject {
 public:
-    EventCounter(QObject* watched, std::function<void(QEvent::Type)> seen) : watched_(watched), seen_(std::move(seen)) {
+    EventCounter(QObject* watched, std::function<void(QEvent::Type)> seen)
+        : watched_(watched), seen_(std::move(seen)) {
         watched_->installEventFilter(this);
     }
     ~EventCounter() override { watched_->removeEventFilter(this); }
@@ -48,14 +48,15 @@ protected:
 
     // A memo of 200 x 100 pixels at (100, 20) with its text area 45 twips (3 pixels) inside.
     std::unique_ptr<QtMemoWindow> MakeMemo(int slot = 3) {
-        auto memo = std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(slot).release()));
+        auto memo = std::unique_ptr<QtMemoWindow>(
+            static_cast<QtMemoWindow*>(platform.CreateMemoWindow(slot).release()));
         memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
         memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
         return memo;
     }
 
-    static void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, modifiers);
         QApplication::sendEvent(w, &event);
     }
@@ -138,7 +139,8 @@ TEST_F(QtMemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
     Send(w, QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     Send(w, QEvent::MouseButtonRelease, {1, 1}, Qt::LeftButton, Qt::NoButton);
     // Band: twips of the window.
-    Send(w, QEvent::MouseButtonPress, {1, 2}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+    Send(w, QEvent::MouseButtonPress, {1, 2}, Qt::LeftButton, Qt::LeftButton,
+         Qt::ControlModifier | Qt::AltModifier);
     Send(w, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::LeftButton);
     Send(w, QEvent::MouseButtonRelease, {100, 50}, Qt::LeftButton, Qt::NoButton);
     // Free moves go by position.
@@ -148,8 +150,8 @@ TEST_F(QtMemoWindowTest, MouseOnTheTextAreaAndOnTheBandGoToTheirOwnHandlers) {
     Send(w, QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton, Qt::NoButton);
 
     const std::vector<std::string> expected = {
-        "LabelDown 3 L s1 705 555", "LabelMove 3 1 s1 -30 -30", "LabelUp 3 L s0 -30 -30",
-        "BandDown 3 L s6 15 30",    "BandMove 3 1 s0 1500 750", "BandUp 3 L s0 1500 750",
+        "LabelDown 3 L s1 705 555", "LabelMove 3 1 s1 -30 -30",  "LabelUp 3 L s0 -30 -30",
+        "BandDown 3 L s6 15 30",    "BandMove 3 1 s0 1500 750",  "BandUp 3 L s0 1500 750",
         "BandMove 3 0 s0 2985 750", "LabelMove 3 0 s0 1455 705", "LabelDown 3 R s0 105 105",
         "LabelUp 3 R s0 105 105",
     };
@@ -225,7 +227,8 @@ TEST_F(QtMemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
     QWidget* w = memo->Widget();
     auto drop = [&] {
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.bmp")), QUrl::fromLocalFile(QStringLiteral("/tmp/b c.txt")),
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.bmp")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/b c.txt")),
                       QUrl(QStringLiteral("https://example.invalid/x"))});
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &enter);
@@ -258,13 +261,14 @@ TEST_F(QtMemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     memo->Show();
     const QImage image = memo->Widget()->grab().toImage();
     EXPECT_EQ(image.pixelColor(100, 92), QColor(255, 255, 128));  // background, below the text line
-    EXPECT_EQ(image.pixelColor(198, 1), QColor(255, 0, 0));      // lock mark corner
-    EXPECT_EQ(image.pixelColor(100, 98), QColor(128, 128, 128)); // bottom border line
+    EXPECT_EQ(image.pixelColor(198, 1), QColor(255, 0, 0));       // lock mark corner
+    EXPECT_EQ(image.pixelColor(100, 98), QColor(128, 128, 128));  // bottom border line
     // The text wraps inside the text area: blue on the first and the second line, none in the band.
     int blueFirst = 0, blueSecond = 0, blueBand = 0;
     const int lineHeight = QFontMetrics(memo->Widget()->TextFont()).height();
     for (int x = 0; x < image.width(); ++x) {
-        if (image.pixelColor(x, 3 + lineHeight / 2).blue() > 200 && image.pixelColor(x, 3 + lineHeight / 2).red() < 60) {
+        if (image.pixelColor(x, 3 + lineHeight / 2).blue() > 200 &&
+            image.pixelColor(x, 3 + lineHeight / 2).red() < 60) {
             (x < 3 || x >= 197 ? blueBand : blueFirst)++;
         }
         if (image.pixelColor(x, 3 + lineHeight + lineHeight / 2).blue() > 200 &&
@@ -303,8 +307,10 @@ TEST_F(QtMemoWindowTest, PointerShapes) {
     const struct {
         PointerShape shape;
         Qt::CursorShape cursor;
-    } rows[] = {{PointerShape::SizeNESW, Qt::SizeBDiagCursor}, {PointerShape::SizeNS, Qt::SizeVerCursor},
-                {PointerShape::SizeNWSE, Qt::SizeFDiagCursor}, {PointerShape::SizeWE, Qt::SizeHorCursor},
+    } rows[] = {{PointerShape::SizeNESW, Qt::SizeBDiagCursor},
+                {PointerShape::SizeNS, Qt::SizeVerCursor},
+                {PointerShape::SizeNWSE, Qt::SizeFDiagCursor},
+                {PointerShape::SizeWE, Qt::SizeHorCursor},
                 {PointerShape::Default, Qt::ArrowCursor}};
     for (const auto& row : rows) {
         memo->SetPointer(row.shape);
@@ -360,8 +366,8 @@ TEST_F(QtMemoWindowTest, MoveOutlineIsAOnePixelRingAboveEverything) {
     EXPECT_TRUE(outline.isVisible());
     EXPECT_EQ(outline.geometry(), QRect(100, 20, 200, 100));
     const Qt::WindowFlags flags = outline.windowFlags();
-    for (Qt::WindowType f : {Qt::FramelessWindowHint, Qt::X11BypassWindowManagerHint, Qt::WindowStaysOnTopHint,
-                             Qt::WindowTransparentForInput}) {
+    for (Qt::WindowType f : {Qt::FramelessWindowHint, Qt::X11BypassWindowManagerHint,
+                             Qt::WindowStaysOnTopHint, Qt::WindowTransparentForInput}) {
         EXPECT_TRUE(flags.testFlag(f)) << f;
     }
     const QRegion ring = outline.mask();

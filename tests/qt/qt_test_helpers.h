@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace kamiba {
 

@@ -70,8 +70,8 @@ private:
         return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
     }
     static std::string Mouse(const char* what, int slot, const std::string& button, int shift, int x, int y) {
-        return std::string(what) + " " + std::to_string(slot) + " " + button + " s" + std::to_string(shift) + " " +
-               std::to_string(x) + " " + std::to_string(y);
+        return std::string(what) + " " + std::to_string(slot) + " " + button + " s" + std::to_string(shift) +
+               " " + std::to_string(x) + " " + std::to_string(y);
     }
 };
 

@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,12 +20,19 @@
 namespace kamiba {
 namespace {
 
-void Put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-void Put32(QByteArray& b, quint32 v) { Put16(b, quint16(v & 0xFFFF)), Put16(b, quint16(v >> 16)); }
+void Put16(QByteArray& b, quint16 v) {
+    b.append(char(v & 0xFF)).append(char(v >> 8));
+}
+void Put32(QByteArray& b, quint32 v) {
+    Put16(b, quint16(v & 0xFFFF)), Put16(b, quint16(v >> 16));
+}
 
 // A 4 x 2 bitmap with 8-bit run-length encoding: the bottom row red, the top row blue.
 QByteArray Rle8Bitmap() {
-    const QByteArray runs = QByteArray::fromHex("04000000" "04010000" "0001");
+    const QByteArray runs = QByteArray::fromHex(
+        "04000000"
+        "04010000"
+        "0001");
     QByteArray b("BM");
     const quint32 offset = 14 + 40 + 2 * 4;
     Put32(b, offset + quint32(runs.size()));
@@ -43,7 +49,9 @@ QByteArray Rle8Bitmap() {
     Put32(b, 2835);
     Put32(b, 2);
     Put32(b, 0);
-    b.append(QByteArray::fromHex("0000ff00" "ff000000"));  // palette BGRX: red, blue
+    b.append(
+        QByteArray::fromHex("0000ff00"
+                            "ff000000"));  // palette BGRX: red, blue
     b.append(runs);
     return b;
 }
@@ -64,7 +72,8 @@ QByteArray TwoSizeIcon() {
         Put16(dib, 1);
         Put16(dib, 32);
         for (int i = 0; i < 6; ++i) Put32(dib, 0);
-        for (int i = 0; i < size * size; ++i) dib.append(QByteArray::fromHex(size == 48 ? "00ff00ff" : "0000ffff"));
+        for (int i = 0; i < size * size; ++i)
+            dib.append(QByteArray::fromHex(size == 48 ? "00ff00ff" : "0000ffff"));
         dib.append(QByteArray(((size + 31) / 32) * 4 * size, '\0'));
         header.append(char(size)).append(char(size)).append(char(0)).append(char(0));
         Put16(header, 1);
@@ -115,8 +124,10 @@ TEST_F(QtServicesTest, PicturesLoadWithTheirSizeInTwips) {
 TEST_F(QtServicesTest, ReadFileStartGivesTheFirstBytes) {
     const QString text = dir.filePath(QStringLiteral("t.txt"));
     ASSERT_TRUE(Write(text, QByteArray("\x82\xa0\"abc\"\r\n", 9)));
-    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 4), std::optional<std::string>(std::string("\x82\xa0\"a", 4)));
-    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 2048), std::optional<std::string>(std::string("\x82\xa0\"abc\"\r\n", 9)));
+    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 4),
+              std::optional<std::string>(std::string("\x82\xa0\"a", 4)));
+    EXPECT_EQ(platform.ReadFileStart(text.toStdString(), 2048),
+              std::optional<std::string>(std::string("\x82\xa0\"abc\"\r\n", 9)));
     const QString empty = dir.filePath(QStringLiteral("e.txt"));
     ASSERT_TRUE(Write(empty, QByteArray()));
     EXPECT_EQ(platform.ReadFileStart(empty.toStdString(), 10), std::optional<std::string>(""));
@@ -135,8 +146,9 @@ TEST_F(QtServicesTest, ClockIsTheLocalTime) {
     const QDateTime before = QDateTime::currentDateTime();
     const DateTime now = platform.Now();
     const QDateTime after = QDateTime::currentDateTime();
-    const QDateTime got(QDate(int(now.date.year()), int(unsigned(now.date.month())), int(unsigned(now.date.day()))),
-                        QTime(now.hour, now.minute, now.second));
+    const QDateTime got(
+        QDate(int(now.date.year()), int(unsigned(now.date.month())), int(unsigned(now.date.day()))),
+        QTime(now.hour, now.minute, now.second));
     EXPECT_GE(got.secsTo(after), 0);
     EXPECT_LE(before.addSecs(-1).secsTo(got), 2);
 }
@@ -202,23 +214,28 @@ TEST(QtInstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
     EXPECT_EQ(QFileInfo(fallback).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
                                                    QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions());
-    if (saved.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
-    else qputenv("XDG_RUNTIME_DIR", saved);
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(QtStartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("config"));
-    EXPECT_EQ(ResolveSettingsPath(dir.path(), QStringLiteral("/tests/KAMIBA.INI"), config), QStringLiteral("/tests/KAMIBA.INI"));
+    EXPECT_EQ(ResolveSettingsPath(dir.path(), QStringLiteral("/tests/KAMIBA.INI"), config),
+              QStringLiteral("/tests/KAMIBA.INI"));
     EXPECT_EQ(ResolveSettingsPath(dir.path(), QString(), config), dir.filePath(QStringLiteral("KAMIBA.INI")));
     const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder"));
-    EXPECT_EQ(ResolveSettingsPath(missingFolder, QString(), config), config + QStringLiteral("/kamiba/KAMIBA.INI"));
+    EXPECT_EQ(ResolveSettingsPath(missingFolder, QString(), config),
+              config + QStringLiteral("/kamiba/KAMIBA.INI"));
     EXPECT_TRUE(QFileInfo(config + QStringLiteral("/kamiba")).isDir());
     if (geteuid() != 0) {
         const QString readOnly = dir.filePath(QStringLiteral("ro"));
         QDir().mkdir(readOnly);
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-        EXPECT_EQ(ResolveSettingsPath(readOnly, QString(), config), config + QStringLiteral("/kamiba/KAMIBA.INI"));
+        EXPECT_EQ(ResolveSettingsPath(readOnly, QString(), config),
+                  config + QStringLiteral("/kamiba/KAMIBA.INI"));
     }
 }
 
@@ -246,15 +263,17 @@ TEST(QtStartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
     };
     const Row rows[] = {
         {nullptr, "wayland-0", ":0", "xcb"},
-        {nullptr, "wayland-0", nullptr, nullptr},  // no XWayland: leave it to Qt
+        {nullptr, "wayland-0", nullptr, nullptr},   // no XWayland: leave it to Qt
         {nullptr, nullptr, ":0", nullptr},          // a plain X session chooses by itself
         {"wayland", "wayland-0", ":0", "wayland"},  // the user's choice stands
     };
     const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
                                 qgetenv("XDG_SESSION_TYPE")};
     const auto set = [](const char* name, const char* value) {
-        if (value) qputenv(name, value);
-        else qunsetenv(name);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
     };
     char arg0[] = "kamiba";
     char* argv[] = {arg0, nullptr};
@@ -268,8 +287,10 @@ TEST(QtStartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
     }
     const char* names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_TYPE"};
     for (int i = 0; i < 4; ++i) {
-        if (saved[i].isNull()) qunsetenv(names[i]);
-        else qputenv(names[i], saved[i]);
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
     }
 }
 

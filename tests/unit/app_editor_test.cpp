@@ -4,9 +4,9 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "model/memo_set.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
+#include "model/memo_set.h"
 
 namespace kamiba {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "about/about.h"
-#include "model/memo_set.h"
-#include "model/menu_sync.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
+#include "model/memo_set.h"
+#include "model/menu_sync.h"
 
 namespace kamiba {
 namespace {

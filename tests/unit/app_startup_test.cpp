@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "model/memo_set.h"
 #include "app/startup.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
+#include "model/memo_set.h"
 
 namespace kamiba {
 namespace {

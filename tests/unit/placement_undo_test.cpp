@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "model/memo_set.h"
 #include "common/title.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 #include "unit/placement_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "about/about.h"
 
-#include "model/memo_set.h"
 #include "common/title.h"
+#include "model/memo_set.h"
 
 namespace kamiba {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "model/memo_set.h"
 #include "calendar/calendar.h"
 #include "design/window_design.h"
 #include "macro/macro.h"
+#include "model/memo_set.h"
 #include "model/picture.h"
-#include "placement/placement.h"
 #include "model/timer.h"
+#include "placement/placement.h"
 #include "store/option_string.h"
 
 namespace kamiba {

@@ -15,7 +15,8 @@ bool StartUp(Program& p, const std::string& commandLine);
 // A click on a menu item of the editor's menu bar, or a command chosen in the pop-up menu.
 void OnMenuCommand(Program& p, MenuItem item);
 
-// Mouse on a memo's text area (x, y relative to the text area); buttons is the sum of MouseButton values held.
+// Mouse on a memo's text area (x, y relative to the text area); buttons is the sum of MouseButton values
+// held.
 void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x, int y);
 void OnLabelMouseMove(Program& p, int slot, int buttons, int shift, int x, int y);
 void OnLabelMouseUp(Program& p, int slot, MouseButton button, int shift, int x, int y);

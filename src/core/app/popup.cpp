@@ -1,8 +1,8 @@
 // A memo's text area: the pop-up menu on a right press, the editor on a double-click; moves, resizes
 // and painting go on to the placement routines.
 #include "app/editor.h"
-#include "appearance/dropped_files.h"
 #include "app/handlers.h"
+#include "appearance/dropped_files.h"
 #include "model/memo_set.h"
 #include "model/menu_sync.h"
 #include "placement/placement.h"

@@ -6,14 +6,14 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "model/memo_set.h"
 #include "appearance/dropped_files.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
 #include "calendar/clock.h"
-#include "macro/macro.h"
-#include "model/timer.h"
 #include "common/title.h"
+#include "macro/macro.h"
+#include "model/memo_set.h"
+#include "model/timer.h"
 #include "placement/placement.h"
 
 namespace kamiba {

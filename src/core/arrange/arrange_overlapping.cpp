@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/memo_set.h"
 #include "arrange/arrange.h"
 #include "common/format_value.h"
+#include "model/memo_set.h"
 #include "store/option_string.h"
 
 namespace kamiba {

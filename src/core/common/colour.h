@@ -7,10 +7,18 @@ namespace kamiba {
 // 24-bit RGB, red in the low byte.
 using Rgb = std::int32_t;
 
-constexpr Rgb MakeRgb(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-constexpr int RedOf(Rgb c) { return c & 0xFF; }
-constexpr int GreenOf(Rgb c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(Rgb c) { return (c >> 16) & 0xFF; }
+constexpr Rgb MakeRgb(int r, int g, int b) {
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+constexpr int RedOf(Rgb c) {
+    return c & 0xFF;
+}
+constexpr int GreenOf(Rgb c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(Rgb c) {
+    return (c >> 16) & 0xFF;
+}
 
 // The 16-colour standard palette by index (0 black, 8 dark grey, 9 light blue, 12 light red, 15 white).
 constexpr Rgb StandardColour(int index) {

@@ -11,8 +11,8 @@ namespace kamiba {
 std::string DecodeCp932(std::string_view bytes);
 
 struct Cp932Encoding {
-    std::string bytes;      // the CP932 bytes; characters without a CP932 form are left out
-    bool complete = true;   // false when some character had no CP932 form
+    std::string bytes;     // the CP932 bytes; characters without a CP932 form are left out
+    bool complete = true;  // false when some character had no CP932 form
 };
 
 // CP932 bytes of UTF-8 text.

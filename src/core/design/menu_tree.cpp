@@ -12,6 +12,8 @@ const std::array<MenuEntry, kMenuItemCount>& MenuTable() {
     return table;
 }
 
-const MenuEntry& MenuEntryOf(MenuItem item) { return MenuTable()[MenuIndex(item)]; }
+const MenuEntry& MenuEntryOf(MenuItem item) {
+    return MenuTable()[MenuIndex(item)];
+}
 
 }  // namespace kamiba

@@ -11,6 +11,7 @@ namespace kamiba {
 enum class MenuKind { Command, Submenu, Separator, Heading };
 
 // X(item, parent, kind, caption), in menu order; a parent is listed before its children.
+// clang-format off
 #define KAMIBA_MENU_ITEMS(X)                                                                   \
     X(M_FILE_HARITUKE, ROOT, Command, "貼り付け")                                              \
     X(M_FILE_HARIKAE, ROOT, Command, "貼り替え")                                               \
@@ -122,20 +123,21 @@ enum class MenuKind { Command, Submenu, Separator, Heading };
     X(M_FILE_Kamiba, M_FILE, Command, "かみばについて")                                        \
     X(DMY02, M_FILE, Separator, "-")                                                           \
     X(M_FILE_END, M_FILE, Command, "かみば終了")
+// clang-format on
 
 // ROOT stands for the menu bar itself.
 enum class MenuItem : int {
 #define KAMIBA_MENU_ENUM(item, parent, kind, caption) item,
     KAMIBA_MENU_ITEMS(KAMIBA_MENU_ENUM)
 #undef KAMIBA_MENU_ENUM
-    ROOT
+        ROOT
 };
 
 inline constexpr std::size_t kMenuItemCount = static_cast<std::size_t>(MenuItem::ROOT);
 
 struct MenuEntry {
     MenuItem item;
-    MenuItem parent;           // MenuItem::ROOT for the five items of the menu bar
+    MenuItem parent;  // MenuItem::ROOT for the five items of the menu bar
     MenuKind kind;
     std::string_view name;     // the item's upper-case name, e.g. "M_FILE_HARITUKE"
     std::string_view caption;  // the caption, character for character
@@ -147,6 +149,8 @@ const std::array<MenuEntry, kMenuItemCount>& MenuTable();
 // The entry of one item.
 const MenuEntry& MenuEntryOf(MenuItem item);
 
-inline constexpr std::size_t MenuIndex(MenuItem item) { return static_cast<std::size_t>(item); }
+inline constexpr std::size_t MenuIndex(MenuItem item) {
+    return static_cast<std::size_t>(item);
+}
 
 }  // namespace kamiba

@@ -17,13 +17,20 @@ public:
     bool Enabled(MenuItem item) const { return State(item).enabled; }
     bool Visible(MenuItem item) const { return State(item).visible; }
 
-    void SetChecked(MenuItem item, bool on) { Change(item, [on](MenuState& s) { s.checked = on; }); }
-    void SetEnabled(MenuItem item, bool on) { Change(item, [on](MenuState& s) { s.enabled = on; }); }
-    void SetVisible(MenuItem item, bool on) { Change(item, [on](MenuState& s) { s.visible = on; }); }
+    void SetChecked(MenuItem item, bool on) {
+        Change(item, [on](MenuState& s) { s.checked = on; });
+    }
+    void SetEnabled(MenuItem item, bool on) {
+        Change(item, [on](MenuState& s) { s.enabled = on; });
+    }
+    void SetVisible(MenuItem item, bool on) {
+        Change(item, [on](MenuState& s) { s.visible = on; });
+    }
 
     // Sends every item's state to the platform (after the platform has built its menus).
     void MirrorAll() {
-        for (std::size_t i = 0; i < kMenuItemCount; ++i) platform_.SetMenuState(static_cast<MenuItem>(i), states_[i]);
+        for (std::size_t i = 0; i < kMenuItemCount; ++i)
+            platform_.SetMenuState(static_cast<MenuItem>(i), states_[i]);
     }
 
 private:

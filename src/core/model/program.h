@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "model/menu_model.h"
 #include "common/colour.h"
 #include "design/window_design.h"
+#include "model/menu_model.h"
 #include "platform/platform.h"
 #include "store/memo.h"
 #include "store/settings_file.h"

@@ -2,9 +2,9 @@
 #include <string>
 #include <utility>
 
+#include "common/title.h"
 #include "model/memo_set.h"
 #include "model/picture.h"
-#include "common/title.h"
 #include "placement/placement.h"
 
 namespace kamiba {

@@ -161,7 +161,8 @@ public:
     // Colour dialog; nothing when cancelled.
     virtual std::optional<Rgb> ColorDialog(Rgb colour) = 0;
     // File-open dialog; filter in the form "description|patterns|..."; nothing when cancelled.
-    virtual std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter) = 0;
+    virtual std::optional<std::string> FileOpenDialog(const std::string& title,
+                                                      const std::string& filter) = 0;
 
     // --- services
     // Current local date and time.

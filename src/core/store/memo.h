@@ -45,8 +45,8 @@ struct MemoLabel2 {
 // The picture; its tag holds the picture file path ("" = none).
 struct MemoImage1 {
     std::string tag;
-    bool loaded = false;       // a picture is shown
-    std::int32_t width = 0;    // the picture's own size in twips, when loaded
+    bool loaded = false;     // a picture is shown
+    std::int32_t width = 0;  // the picture's own size in twips, when loaded
     std::int32_t height = 0;
 };
 
