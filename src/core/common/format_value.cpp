@@ -68,7 +68,7 @@ template <typename IsPlaceholder, typename FreeText>
 std::string FillPlaceholders(const std::vector<std::string_view>& value, std::string_view pattern,
                              IsPlaceholder is_placeholder, FreeText free_text) {
     std::size_t places = 0;
-    for (char c : pattern) places += is_placeholder(c) ? 1 : 0;
+    for (char c : pattern) places += is_placeholder(c) ? std::size_t{1} : std::size_t{0};
     const auto offset = static_cast<long long>(value.size()) - static_cast<long long>(places);
     std::string out;
     out.reserve(pattern.size() + value.size() * 3);
@@ -197,10 +197,10 @@ std::string FormatValue(const DateTime& value, std::string_view pattern) {
                 out += std::to_string(after_hour ? value.minute : mon);
                 break;
             case Code::Weekday4:
-                if (wd >= 0) out += kWeekdayLong[wd];
+                if (wd >= 0) out += kWeekdayLong[static_cast<std::size_t>(wd)];
                 break;
             case Code::Weekday3:
-                if (wd >= 0) out += kWeekdayShort[wd];
+                if (wd >= 0) out += kWeekdayShort[static_cast<std::size_t>(wd)];
                 break;
             case Code::Day2:
                 out += Padded(day, 2);
@@ -233,10 +233,10 @@ std::string FormatValue(const DateTime& value, std::string_view pattern) {
                 out += std::to_string(JapaneseEra(date).year);
                 break;
             case Code::Kanji4:
-                if (wd >= 0) out += std::string(kWeekdayKanji[wd]) + "曜日";
+                if (wd >= 0) out += std::string(kWeekdayKanji[static_cast<std::size_t>(wd)]) + "曜日";
                 break;
             case Code::Kanji3:
-                if (wd >= 0) out += kWeekdayKanji[wd];
+                if (wd >= 0) out += kWeekdayKanji[static_cast<std::size_t>(wd)];
                 break;
         }
         after_hour = found->code == Code::Hour2 || found->code == Code::Hour1;
