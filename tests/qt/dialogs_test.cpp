@@ -15,6 +15,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
@@ -171,24 +174,53 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
     EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|"), std::nullopt);
 }
 
-TEST_F(QtDialogTest, NoEventReachesTheProgramWhileADialogIsOpen) {
+// Every modal thing the platform opens: while it is open, neither a tick that falls due nor a menu
+// click reaches the program; ticks come again once it is closed.
+struct ModalRow {
+    const char* name;
+    std::function<void(QtPlatform&)> open;
+};
+
+void PrintTo(const ModalRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class QtModalGateTest : public QtDialogTest, public ::testing::WithParamInterface<ModalRow> {};
+
+TEST_P(QtModalGateTest, NoTickOrMenuClickRunsWhileItIsOpen) {
     platform.Timer().setInterval(20);
     platform.SetTimerEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));
-    int ticksBefore = 0;
+    int ticksBefore = -1;
+    int ticksAtClose = -2;
     WhenModal([&](QWidget* w) {
         ticksBefore = sink.ticks;
         Spin(200);
-        // Neither ticks nor menu clicks run inside the dialog.
         platform.EditorWidgetRef().Menus().Action(MenuItem::M_FILE_YAME)->trigger();
-        static_cast<QDialog*>(w)->accept();
+        ticksAtClose = sink.ticks;
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+        } else {
+            w->close();
+        }
     });
-    platform.MessageBox("x", "y");
-    EXPECT_EQ(sink.ticks, ticksBefore);
+    GetParam().open(platform);
+    EXPECT_EQ(ticksAtClose, ticksBefore);
     EXPECT_TRUE(sink.With("Menu").empty());
     EXPECT_TRUE(WaitFor([&] { return sink.ticks > ticksBefore; }));
     platform.SetTimerEnabled(false);
+    EXPECT_FALSE(platform.Timer().isActive());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModalCall, QtModalGateTest,
+    ::testing::Values(ModalRow{"MessageBox", [](QtPlatform& p) { p.MessageBox("x", "y"); }},
+                      ModalRow{"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
+                      ModalRow{"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
+                      ModalRow{"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
+                      ModalRow{"FileOpenDialog", [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|"); }},
+                      ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
+    [](const ::testing::TestParamInfo<ModalRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kamiba

@@ -213,23 +213,5 @@ TEST_F(QtEditorTest, PopupShowsTheFifthMenuAtThePixelPositionAndReturnsTheChoice
     EXPECT_TRUE(sink.With("Menu").empty());
 }
 
-TEST_F(QtEditorTest, TicksFallingDueWhileThePopupIsOpenAreSkipped) {
-    platform.Timer().setInterval(20);
-    platform.SetTimerEnabled(true);
-    ASSERT_TRUE(WaitFor([&] { return sink.ticks > 0; }));
-    int ticksBefore = 0;
-    WhenModal([&](QWidget* popup) {
-        ticksBefore = sink.ticks;
-        Spin(200);
-        EXPECT_EQ(sink.ticks, ticksBefore);
-        popup->close();
-    });
-    platform.PopupMenu(10, 10);
-    EXPECT_EQ(sink.ticks, ticksBefore);
-    EXPECT_TRUE(WaitFor([&] { return sink.ticks > ticksBefore; }));
-    platform.SetTimerEnabled(false);
-    EXPECT_FALSE(platform.Timer().isActive());
-}
-
 }  // namespace
 }  // namespace kamiba

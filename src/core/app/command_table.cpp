@@ -1,0 +1,75 @@
+#include "app/command_table.h"
+
+#include <array>
+
+#include "about/about.h"
+#include "app/editor.h"
+#include "app/handlers.h"
+#include "arrange/arrange.h"
+#include "model/memo_set.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+namespace {
+
+// clang-format off
+constexpr CommandRow kCommands[] = {
+    // The editor cycle.
+    {MenuItem::M_FILE_HARITUKE, PasteMemoCommand, true},
+    {MenuItem::M_FILE_HARIKAE, ReplaceMemoCommand, true},
+    {MenuItem::M_FILE_YAME, CancelEditCommand, true},
+    {MenuItem::MEMO_NEW, NewMemoCommand, true},
+    {MenuItem::MEMO_EDIT, EditMemoCommand, true},
+
+    // Peeling off and putting back.
+    {MenuItem::M_FILE_HAGASU, PeelOffMemo, true},
+    {MenuItem::M_FILE_MODOSU, PutBackUndoCopy, false},
+    {MenuItem::SETTEI_MODOSU, [](Program& p) { PutBackUndoCopy(p); p.platform.Editor().Hide(); }, false},
+
+    // Window style and lock.
+    {MenuItem::MENU_TOP, ToggleTopmostCommand, true},
+    {MenuItem::M_STY3D, Toggle3DCommand, true},
+    {MenuItem::OPTION_LOCK, ToggleLockCommand, true},
+    {MenuItem::OPTION_LOCK_ASET, [](Program& p) { LockAllCommand(p, true); }, true},
+    {MenuItem::OPTION_LOCK_ACAN, [](Program& p) { LockAllCommand(p, false); }, true},
+
+    // Arrangement.
+    {MenuItem::M_FILE_NARABI_R, [](Program& p) { ArrangeOverlapping(p, true); }, true},
+    {MenuItem::M_FILE_NARABI_L, [](Program& p) { ArrangeOverlapping(p, false); }, true},
+
+    // About and the end of the program.
+    {MenuItem::M_FILE_Kamiba, ShowAboutMessage, true},
+    {MenuItem::M_FILE_Kamiba_1, ShowAboutMessage, true},
+    {MenuItem::M_FILE_END, QuitProgram, false},
+    {MenuItem::M_FILE_END_1, QuitProgram, false},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() {
+    return kCommands;
+}
+
+std::optional<CommandRow> CommandRowOf(MenuItem item) {
+    static const auto index = [] {
+        std::array<const CommandRow*, kMenuItemCount> rows{};
+        for (const CommandRow& row : kCommands) rows[MenuIndex(row.item)] = &row;
+        return rows;
+    }();
+    if (MenuIndex(item) >= kMenuItemCount || index[MenuIndex(item)] == nullptr) return std::nullopt;
+    return *index[MenuIndex(item)];
+}
+
+void OnMenuCommand(Program& p, MenuItem item) {
+    if (item == MenuItem::ROOT) return;
+    // The platform shows a disabled item greyed out; one that arrives anyway is refused here.
+    if (!p.Menus.Enabled(item)) return;
+    const std::optional<CommandRow> row = CommandRowOf(item);
+    if (!row) return;
+    row->handler(p);
+    if (row->endsDrag) p.DragState = 0;
+}
+
+}  // namespace kamiba
