@@ -21,10 +21,6 @@ constexpr int kTextBoxLeft = design::kEditBoxRect.left;
 constexpr int kTextBoxTop = design::kEditBoxRect.top;
 constexpr int kMeasureHeight = design::kEditorMeasureHeight;
 
-bool MacroOn(const Memo& m) {
-    return OptionIs(m.label1.tag, opt::kMacro, "1");
-}
-
 Memo* CurrentMemoRecord(Program& p) {
     if (p.CurrentMemo < 0 || p.CurrentMemo > p.LastMemoIndex) return nullptr;
     return &p.Memos[static_cast<std::size_t>(p.CurrentMemo)];

@@ -8,6 +8,7 @@
 #include "common/title.h"
 #include "design/window_design.h"
 #include "model/picture.h"
+#include "store/option_string.h"
 
 namespace kamiba {
 
@@ -71,6 +72,14 @@ const Memo* MemoInUse(const Program& p, int slot) {
 
 Memo* CurrentMemoInUse(Program& p) {
     return MemoInUse(p, p.CurrentMemo);
+}
+
+bool MacroOn(const Memo& m) {
+    return OptionIs(m.label1.tag, opt::kMacro, "1");
+}
+
+std::string& IncomingText(Memo& m) {
+    return MacroOn(m) ? m.label2.caption : m.label1.caption;
 }
 
 void OnMemoWindowLoad(Program& p, int slot) {

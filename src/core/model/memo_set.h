@@ -44,6 +44,13 @@ void ForEachMemoInUse(const Program& p, F&& f) {
 // The load step of a new memo window: it accepts dropped files when the program was started with /drop.
 void OnMemoWindowLoad(Program& p, int slot);
 
+// Whether the memo's macro execution is on (option character 3 is "1").
+bool MacroOn(const Memo& m);
+
+// The text that text from outside (editor, clipboard, dropped file) goes into: the source text in
+// the hidden label while macro execution is on, the shown text otherwise.
+std::string& IncomingText(Memo& m);
+
 // Creates the slot's window when it has none.
 MemoWindow& EnsureMemoWindow(Program& p, int slot);
 
