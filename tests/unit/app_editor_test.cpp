@@ -126,25 +126,29 @@ TEST_F(EditorTest, FirstMemoFromTheStartUpEditor) {
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_YAME).enabled);
 }
 
-TEST_F(EditorTest, CtrlDoubleClickOpensEmptyAndReplaceEmptiesTheMemo) {
+TEST_F(EditorTest, OnlyCtrlAloneAtTheDoubleClickOpensTheEditorEmpty) {
+    struct Row {
+        const char* name;
+        int shift;
+        const char* editorText;
+    };
     StartWith(1);
-    // A double-click arrives as press, release, double-click: the press brings the keyboard state.
+    for (const Row& row :
+         {Row{"none", 0, "memo0"}, Row{"Ctrl", kCtrlMask, ""},
+          Row{"Shift+Ctrl", kCtrlMask | kShiftMask, "memo0"}, Row{"Shift", kShiftMask, "memo0"}}) {
+        // A double-click arrives as press, release, double-click: the press brings the keyboard state.
+        OnLabelMouseDown(*program, 0, MouseButton::Left, row.shift, 100, 100);
+        OnLabelMouseUp(*program, 0, MouseButton::Left, row.shift, 100, 100);
+        OnLabelDoubleClick(*program, 0);
+        EXPECT_EQ(platform.editor.text, row.editorText) << row.name;
+        Command(MenuItem::M_FILE_YAME);
+    }
+    // Replacing from the emptied editor empties the memo.
     OnLabelMouseDown(*program, 0, MouseButton::Left, kCtrlMask, 100, 100);
-    OnLabelMouseUp(*program, 0, MouseButton::Left, kCtrlMask, 100, 100);
     OnLabelDoubleClick(*program, 0);
-    EXPECT_EQ(platform.editor.text, "");
-
     Command(MenuItem::M_FILE_HARIKAE);
     EXPECT_EQ(Window(0)->text, "");
     EXPECT_EQ(Settings(), Rec(0, ""));
-}
-
-TEST_F(EditorTest, ShiftCtrlDoubleClickKeepsTheText) {
-    StartWith(1);
-    OnLabelMouseDown(*program, 0, MouseButton::Left, kCtrlMask | kShiftMask, 100, 100);
-    OnLabelMouseUp(*program, 0, MouseButton::Left, kCtrlMask | kShiftMask, 100, 100);
-    OnLabelDoubleClick(*program, 0);
-    EXPECT_EQ(platform.editor.text, "memo0");
 }
 
 TEST_F(EditorTest, CtrlRightClickThenEditOpensEmpty) {

@@ -122,19 +122,20 @@ TEST_F(StartUpTest, PreparesTheEditorMenusAndSharedValues) {
     EXPECT_FALSE(program->AcceptDroppedFiles);
 }
 
-TEST_F(StartUpTest, DropSwitchMakesEveryMemoWindowAcceptFiles) {
-    WriteSettings(kTwoMemos);
-    ASSERT_TRUE(Start("/DROP"));
-    EXPECT_TRUE(program->AcceptDroppedFiles);
-    EXPECT_TRUE(Window(0)->acceptDrops);
-    EXPECT_TRUE(Window(1)->acceptDrops);
-}
-
-TEST_F(StartUpTest, WithoutDropSwitchNoWindowAcceptsFiles) {
-    WriteSettings(kTwoMemos);
-    ASSERT_TRUE(Start("/Drop"));
-    EXPECT_FALSE(program->AcceptDroppedFiles);
-    EXPECT_FALSE(Window(0)->acceptDrops);
+TEST_F(StartUpTest, OnlyTheDropSwitchInOneCaseMakesMemoWindowsAcceptFiles) {
+    struct Row {
+        const char* commandLine;
+        bool accepts;
+    };
+    for (const Row& row : {Row{"/DROP", true}, Row{"x /drop y", true}, Row{"/Drop", false}, Row{"", false}}) {
+        FakePlatform fresh;
+        Program p(fresh);
+        fresh.WriteSettingsBytes(EncodeCp932(kTwoMemos).bytes);
+        ASSERT_TRUE(StartUp(p, row.commandLine));
+        EXPECT_EQ(p.AcceptDroppedFiles, row.accepts) << row.commandLine;
+        EXPECT_EQ(fresh.WindowOf(0)->acceptDrops, row.accepts) << row.commandLine;
+        EXPECT_EQ(fresh.WindowOf(1)->acceptDrops, row.accepts) << row.commandLine;
+    }
 }
 
 TEST_F(StartUpTest, SecondInstanceShowsTheMessageAndEndsBeforeTouchingAnything) {

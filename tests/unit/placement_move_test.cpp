@@ -123,20 +123,30 @@ TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
     EXPECT_EQ(Settings(), Record("a", 1650, 375, 3000, 1500));
 }
 
-TEST_F(PlacementMoveTest, TextDragLandsOnWholePixelsAndMayLeaveTheScreen) {
-    StartWith({Record("a", 1507, 300, 3000, 1500)});
-    DragLabel(0, 0, 0, {{-3000, -700}});
-    // (1507 - 3000) \ 15 = -99 (towards zero), (300 - 700) \ 15 = -26.
-    EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{-99, -26, 101, 74}));
-    EXPECT_EQ(Geometry(0), (TwipRect{-1485, -390, 3000, 1500}));
-}
-
-TEST_F(PlacementMoveTest, TextClickWithoutMoveSavesInPlace) {
-    StartWith({Record("a", 1500, 300)});
-    ForgetSettings();
-    DragLabel(0, 100, 100, {});
-    EXPECT_EQ(Geometry(0), (TwipRect{1500, 300, 3000, 1500}));
-    EXPECT_EQ(Settings(), Record("a", 1500, 300));
+TEST_F(PlacementMoveTest, TextDragLandsOnWholePixelsAndSavesEvenInPlace) {
+    struct Row {
+        const char* name;
+        int left;
+        int dx;
+        int dy;
+        PixelRect pixels;
+        TwipRect geometry;
+    };
+    // (1507 - 3000) \ 15 = -99 (towards zero), (300 - 700) \ 15 = -26: a memo may leave the screen.
+    for (const Row& row :
+         {Row{"off the screen", 1507, -3000, -700, {-99, -26, 101, 74}, {-1485, -390, 3000, 1500}},
+          Row{"a click without move", 1500, 0, 0, {100, 20, 300, 120}, {1500, 300, 3000, 1500}}}) {
+        StartWith({Record("a", row.left, 300, 3000, 1500)});
+        ForgetSettings();
+        if (row.dx == 0 && row.dy == 0) {
+            DragLabel(0, 100, 100, {});
+        } else {
+            DragLabel(0, 0, 0, {{row.dx, row.dy}});
+            EXPECT_EQ(Window(0)->pixelGeometry, row.pixels) << row.name;
+        }
+        EXPECT_EQ(Geometry(0), row.geometry) << row.name;
+        EXPECT_EQ(Settings(), Record("a", row.geometry.left, row.geometry.top, 3000, 1500)) << row.name;
+    }
 }
 
 TEST_F(PlacementMoveTest, LockedMemoDoesNotMoveButResizes) {
