@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "app/handlers.h"
 #include "arrange/arrange.h"
+#include "calendar/calendar.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
 
@@ -37,6 +38,20 @@ constexpr CommandRow kCommands[] = {
     // Arrangement.
     {MenuItem::M_FILE_NARABI_R, [](Program& p) { ArrangeOverlapping(p, true); }, true},
     {MenuItem::M_FILE_NARABI_L, [](Program& p) { ArrangeOverlapping(p, false); }, true},
+
+    // Calendars and clock.
+    {MenuItem::CALENDAR_SET, CalendarThisMonthCommand, true},
+    {MenuItem::CALENDAR_SET_YM, CalendarYearMonthCommand, true},
+    {MenuItem::SETTEI_CAL_SET, EditorCalendarThisMonthCommand, false},
+    {MenuItem::SETTEI_CAL_SET_YM, EditorCalendarYearMonthCommand, false},
+    {MenuItem::CALENDAR_AUTO_IMG_KON, [](Program& p) { ToggleCalendarMode(p, "4"); }, true},
+    {MenuItem::CALENDAR_AUTO_IMG_RAI, [](Program& p) { ToggleCalendarMode(p, "6"); }, true},
+    {MenuItem::CALENDAR_AUTO_IMG_SEN, [](Program& p) { ToggleCalendarMode(p, "8"); }, true},
+    {MenuItem::CALENDAR_AUTO_KON, [](Program& p) { ToggleCalendarMode(p, "1"); }, true},
+    {MenuItem::CALENDAR_AUTO_RAI, [](Program& p) { ToggleCalendarMode(p, "5"); }, true},
+    {MenuItem::CALENDAR_AUTO_SEN, [](Program& p) { ToggleCalendarMode(p, "7"); }, true},
+    {MenuItem::TIMER_SEIREKI, [](Program& p) { ToggleCalendarMode(p, "2"); }, true},
+    {MenuItem::TIMER_NENGOU, [](Program& p) { ToggleCalendarMode(p, "3"); }, true},
 
     // About and the end of the program.
     {MenuItem::M_FILE_Kamiba, ShowAboutMessage, true},

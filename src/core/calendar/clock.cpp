@@ -1,8 +1,33 @@
+// The clock memos: one line with the date, time and weekday, rewritten at every tick.
 #include "calendar/clock.h"
+
+#include "common/format_value.h"
+#include "model/memo_set.h"
+#include "store/option_string.h"
 
 namespace kamiba {
 
-// The clock modes arrive with their feature; the tick and start-up already call this.
-void RefreshClocks(Program&) {}
+std::string WesternClockLine(const DateTime& now) {
+    return FormatValue(now, "yyyy/mm/dd hh:mm (ddd)");
+}
+
+std::string EraClockLine(const DateTime& now) {
+    return FormatValue(now, "gggee年mm月dd日 hh時mm分 (aaa)");
+}
+
+void RefreshClocks(Program& p) {
+    const DateTime now = p.platform.Now();
+    const std::string western = WesternClockLine(now);
+    const std::string era = EraClockLine(now);
+    ForEachMemoInUse(p, [&](int, Memo& m) {
+        const std::string* line = nullptr;
+        if (OptionIs(m.label1.tag, opt::kCalendarMode, "2")) line = &western;
+        if (OptionIs(m.label1.tag, opt::kCalendarMode, "3")) line = &era;
+        if (!line) return;
+        // The window repaints only when the line changes, once a minute.
+        m.label1.caption = *line;
+        if (m.window) m.window->SetText(*line);
+    });
+}
 
 }  // namespace kamiba
