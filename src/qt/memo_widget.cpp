@@ -165,6 +165,9 @@ QImage& MemoWidget::Canvas() {
     const QSize wanted = size().expandedTo(canvas_.size());
     if (canvas_.isNull() || canvas_.size() != wanted) {
         QImage grown(wanted, QImage::Format_ARGB32_Premultiplied);
+        // Text on the canvas must come out as large as the window's own fonts measure it.
+        grown.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+        grown.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
         grown.fill(Qt::transparent);
         if (!canvas_.isNull()) {
             QPainter p(&grown);
@@ -325,6 +328,12 @@ void MemoWidget::dropEvent(QDropEvent* event) {
 void MemoWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ApplyTopmost();
+}
+
+void MemoWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A drawing grows with its window; a smaller window keeps it whole for the next growth.
+    if (!canvas_.isNull()) Canvas();
 }
 
 // --- QtMemoWindow
