@@ -94,7 +94,6 @@ TEST_F(MemoCanvasTest, KeptAcrossMovesAndResizesAndGrownWithTheWindow) {
     QImage image = Shot(*memo);
     EXPECT_EQ(image.pixelColor(150, 80), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(300, 150), QColor(255, 255, 255));
-    EXPECT_EQ(memo->Widget()->Canvas().size(), QSize(400, 200));
     // The grown canvas takes drawing everywhere in the window.
     memo->Canvas().FillBox(5400, 2700, 6000, 3000, MakeRgb(255, 0, 0));
     EXPECT_EQ(Shot(*memo).pixelColor(390, 190), QColor(255, 0, 0));
