@@ -248,11 +248,13 @@ TEST_F(EditorTest, ApplyingToAMacroMemoChangesItsSourceOnly) {
     OnLabelDoubleClick(*program, 0);
     EXPECT_EQ(platform.editor.text, "$(source)$");
 
-    Type("$(new)$");
+    Type("$(日時,yyyy)$ new");
     Command(MenuItem::M_FILE_HARIKAE);
-    EXPECT_EQ(MemoAt(0).label2.caption, "$(new)$");
-    EXPECT_EQ(MemoAt(0).label1.caption, "expanded");
-    EXPECT_EQ(Settings(), Record("$(new)$", 1000, 1000, 3000, 1500, "0010000000"));
+    EXPECT_EQ(MemoAt(0).label2.caption, "$(日時,yyyy)$ new");
+    // The macro refresh that follows the edit shows the new expansion at once.
+    EXPECT_EQ(MemoAt(0).label1.caption, "2000 new");
+    EXPECT_EQ(Window(0)->text, "2000 new");
+    EXPECT_EQ(Settings(), Record("$(日時,yyyy)$ new", 1000, 1000, 3000, 1500, "0010000000"));
 }
 
 TEST_F(EditorTest, PictureThatFailsWhenApplyingIsForgotten) {

@@ -73,8 +73,11 @@ std::vector<MemoFields> GoldenMemos() {
     m[3].label1.caption = "金曜日 予定";  // the expanded text is not stored
     m[3].label2.caption = "$(ddd)$ 予定";
     m[3].label1.font = {"Sans", 12, false, true, false, false};
-    m[3].backColor = 16777215;
-    m[3].label1.foreColor = 255;
+    // Shown inverted by a blink; the file keeps the colours recorded when execution was switched on.
+    m[3].backColor = 16777215 ^ 0xFFFFFF;
+    m[3].label1.foreColor = 255 ^ 0xFFFFFF;
+    m[3].label2.backColor = 16777215;
+    m[3].label2.foreColor = 255;
     m[3].image1.tag = "/home/user/写真/猫.bmp";
     return m;
 }
@@ -108,8 +111,16 @@ void ExpectSameStored(const MemoFields& got, const MemoFields& want, const std::
     }
     EXPECT_EQ(got.label1.font, want.label1.font);
     EXPECT_EQ(got.label1.alignment, want.label1.alignment);
-    EXPECT_EQ(got.backColor, want.backColor);
-    EXPECT_EQ(got.label1.foreColor, want.label1.foreColor);
+    if (want.label1.tag.size() >= 3 && want.label1.tag[2] == '1') {
+        // A macro memo comes back showing its recorded colours, and has them recorded again.
+        EXPECT_EQ(got.label2.backColor, want.label2.backColor);
+        EXPECT_EQ(got.label2.foreColor, want.label2.foreColor);
+        EXPECT_EQ(got.backColor, want.label2.backColor);
+        EXPECT_EQ(got.label1.foreColor, want.label2.foreColor);
+    } else {
+        EXPECT_EQ(got.backColor, want.backColor);
+        EXPECT_EQ(got.label1.foreColor, want.label1.foreColor);
+    }
     EXPECT_EQ(got.image1.tag, want.image1.tag);
 }
 

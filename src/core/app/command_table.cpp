@@ -7,12 +7,18 @@
 #include "app/handlers.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
+#include "macro/macro.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {
 
 namespace {
+
+template <MenuItem Item>
+void MacroTemplate(Program& p) {
+    MacroTemplateCommand(p, Item);
+}
 
 // clang-format off
 constexpr CommandRow kCommands[] = {
@@ -52,6 +58,25 @@ constexpr CommandRow kCommands[] = {
     {MenuItem::CALENDAR_AUTO_SEN, [](Program& p) { ToggleCalendarMode(p, "7"); }, true},
     {MenuItem::TIMER_SEIREKI, [](Program& p) { ToggleCalendarMode(p, "2"); }, true},
     {MenuItem::TIMER_NENGOU, [](Program& p) { ToggleCalendarMode(p, "3"); }, true},
+
+    // Macros: the editor's templates, then the memo's switch and templates.
+    {MenuItem::M_MACRO_DAY2, MacroTemplate<MenuItem::M_MACRO_DAY2>, true},
+    {MenuItem::M_MACRO_DAY, MacroTemplate<MenuItem::M_MACRO_DAY>, true},
+    {MenuItem::M_MACRO_OLD, MacroTemplate<MenuItem::M_MACRO_OLD>, true},
+    {MenuItem::M_MACRO_NDAY, MacroTemplate<MenuItem::M_MACRO_NDAY>, true},
+    {MenuItem::M_MACRO_BEEP, MacroTemplate<MenuItem::M_MACRO_BEEP>, true},
+    {MenuItem::M_MACRO_COLOR, MacroTemplate<MenuItem::M_MACRO_COLOR>, true},
+    {MenuItem::M_MACRO_BLINK, MacroTemplate<MenuItem::M_MACRO_BLINK>, true},
+    {MenuItem::M_MACRO_DEL, MacroTemplate<MenuItem::M_MACRO_DEL>, true},
+    {MenuItem::RUN_MACRO, RunMacroCommand, true},
+    {MenuItem::MACRO_DAY2, MacroTemplate<MenuItem::MACRO_DAY2>, true},
+    {MenuItem::MACRO_DAY, MacroTemplate<MenuItem::MACRO_DAY>, true},
+    {MenuItem::MACRO_OLD, MacroTemplate<MenuItem::MACRO_OLD>, true},
+    {MenuItem::MACRO_NDAY, MacroTemplate<MenuItem::MACRO_NDAY>, true},
+    {MenuItem::MACRO_BEEP, MacroTemplate<MenuItem::MACRO_BEEP>, true},
+    {MenuItem::MACRO_COLOR, MacroTemplate<MenuItem::MACRO_COLOR>, true},
+    {MenuItem::MACRO_BLINK, MacroTemplate<MenuItem::MACRO_BLINK>, true},
+    {MenuItem::MACRO_DEL, MacroTemplate<MenuItem::MACRO_DEL>, true},
 
     // About and the end of the program.
     {MenuItem::M_FILE_Kamiba, ShowAboutMessage, true},

@@ -173,6 +173,11 @@ MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const Me
     ApplySwitch(v[11], m.label1.font.italic);
     ApplyColour(v[12], m.backColor);
     ApplyColour(v[13], m.label1.foreColor);
+    // A memo running macros stores its own colours, never the inverted ones a blink may show.
+    if (OptionIs(options, opt::kMacro, "1")) {
+        m.label2.backColor = m.backColor;
+        m.label2.foreColor = m.label1.foreColor;
+    }
     m.image1.tag = std::string(v[14]);
     return m;
 }
@@ -242,16 +247,17 @@ std::string FormatRecord(const MemoFields& memo) {
         AppendInt(out, n);
     }
     out += ',';
-    AppendQuoted(out, OptionIs(l1.tag, opt::kMacro, "1") ? memo.label2.caption : l1.caption);
+    const bool macro = OptionIs(l1.tag, opt::kMacro, "1");
+    AppendQuoted(out, macro ? memo.label2.caption : l1.caption);
     out += ',';
     AppendQuoted(out, l1.font.name);
     out += ',';
     out += FormatNumber(l1.font.size);
     out += l1.font.bold ? ",-1" : ",0";
     out += l1.font.italic ? ",-1," : ",0,";
-    AppendInt(out, memo.backColor);
+    AppendInt(out, macro ? memo.label2.backColor : memo.backColor);
     out += ',';
-    AppendInt(out, l1.foreColor);
+    AppendInt(out, macro ? memo.label2.foreColor : l1.foreColor);
     out += ',';
     AppendQuoted(out, memo.image1.tag);
     out += "\r\n";

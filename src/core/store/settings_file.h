@@ -16,7 +16,8 @@ namespace kamiba {
 std::string FormatNumber(double value);
 
 // The bytes of one record (with its CR LF), as UTF-8 text, from a memo whose option characters 5 and
-// 6 are already refreshed. A double quote inside a string field is written as an apostrophe.
+// 6 are already refreshed. A double quote inside a string field is written as an apostrophe. With
+// macro execution on (option character 3 "1") the text and colours are those held in Label2.
 std::string FormatRecord(const MemoFields& memo);
 
 struct EncodedFile {
@@ -33,7 +34,8 @@ struct ParsedSettings {
 };
 
 // Reads the values of a settings file (CP932, or UTF-8 after a byte-order mark); every memo starts as
-// a copy of fresh (a new memo window). Blank lines or spaces after the last record are no error.
+// a copy of fresh (a new memo window). Blank lines or spaces after the last record are no error. A memo
+// with macro execution on gets its text into Label2 only and its colours into Label2 too (recorded).
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
 
 // Writes bytes to a temporary file in the same folder, flushes it and renames it over path.
