@@ -53,9 +53,18 @@ public:
     void SetPixelGeometry(int left, int top, int width, int height) override;
     void Show() override { visible = true; }
     void Hide() override { visible = false; }
-    void SetBackColor(Rgb colour) override { backColor = colour; }
-    void SetText(const std::string& t) override { text = t; }
-    void SetTextColor(Rgb colour) override { textColor = colour; }
+    void SetBackColor(Rgb colour) override {
+        backColor = colour;
+        ++colourSets;
+    }
+    void SetText(const std::string& t) override {
+        text = t;
+        ++textSets;
+    }
+    void SetTextColor(Rgb colour) override {
+        textColor = colour;
+        ++colourSets;
+    }
     void SetFont(const MemoFont& f) override { font = f; }
     void SetAlignment(Alignment a) override { alignment = a; }
     void SetContentRect(const TwipRect& rect) override { contentRect = rect; }
@@ -84,6 +93,8 @@ public:
     bool acceptDrops = false;
     int canvasClears = 0;
     FakePainter canvas;
+    int textSets = 0;    // calls of SetText
+    int colourSets = 0;  // calls of SetBackColor and SetTextColor
 
 private:
     std::shared_ptr<std::vector<FakeMemoWindow*>> registry_;
