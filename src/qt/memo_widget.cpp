@@ -97,8 +97,12 @@ void MemoWidget::SetTwipGeometry(const TwipRect& rect) {
     setGeometry(TwipsToPixels(rect, tppX_, tppY_));
 }
 
+// Each setter repaints only on a real change: a tick sends a macro memo only what changed, and a
+// window that is told what it already shows must cost nothing on screen.
 void MemoWidget::SetBackColor(Rgb colour) {
-    back_ = ToQColor(colour);
+    const QColor c = ToQColor(colour);
+    if (c == back_) return;
+    back_ = c;
     update();
 }
 
@@ -109,16 +113,21 @@ void MemoWidget::SetShownText(const QString& text) {
 }
 
 void MemoWidget::SetTextColor(Rgb colour) {
-    textColour_ = ToQColor(colour);
+    const QColor c = ToQColor(colour);
+    if (c == textColour_) return;
+    textColour_ = c;
     update();
 }
 
 void MemoWidget::SetMemoFont(const MemoFont& font) {
-    font_ = ToQFont(font);
+    const QFont f = ToQFont(font);
+    if (f == font_) return;
+    font_ = f;
     update();
 }
 
 void MemoWidget::SetTextAlignment(Alignment alignment) {
+    if (alignment == alignment_) return;
     alignment_ = alignment;
     update();
 }

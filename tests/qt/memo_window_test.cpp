@@ -281,6 +281,31 @@ TEST_F(QtMemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     EXPECT_EQ(blueBand, 0);
 }
 
+TEST_F(QtMemoWindowTest, RepaintsOnlyWhenWhatItShowsChanges) {
+    auto memo = MakeMemo();
+    const MemoFont font = platform.DefaultFont();
+    auto showAll = [&](Rgb back, const std::string& text) {
+        memo->SetBackColor(back);
+        memo->SetTextColor(MakeRgb(0, 0, 0));
+        memo->SetFont(font);
+        memo->SetAlignment(Alignment::Left);
+        memo->SetText(text);
+    };
+    showAll(MakeRgb(255, 255, 128), "14:07");
+    memo->Show();
+    Spin(100);
+    int paints = 0;
+    EventCounter counter(memo->Widget(), [&](QEvent::Type type) { paints += type == QEvent::Paint ? 1 : 0; });
+    for (int i = 0; i < 5; ++i) showAll(MakeRgb(255, 255, 128), "14:07");
+    Spin(100);
+    EXPECT_EQ(paints, 0);
+    showAll(MakeRgb(0, 0, 127), "14:07");
+    EXPECT_TRUE(WaitFor([&] { return paints > 0; }));
+    paints = 0;
+    showAll(MakeRgb(0, 0, 127), "14:08");
+    EXPECT_TRUE(WaitFor([&] { return paints > 0; }));
+}
+
 TEST_F(QtMemoWindowTest, CanvasKeepsItsDrawingUntilCleared) {
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 255));
