@@ -16,14 +16,8 @@ using enum MenuItem;
 // Commands of the menu tree whose features are not built yet. Each feature, when it lands, moves its
 // commands from here into the command table.
 const std::set<MenuItem> kNotBuiltYet = {
-    // Appearance: fonts, colours, alignment.
-    SETTEI_FONT, SETTEI_MOJICOL, SETTEI_BACKCOL, M_FILE_FONT_SEL, M_FILE_FONT_ALL, M_CHR_ALIGN_L,
-    M_CHR_ALIGN_M, M_CHR_ALIGN_R, M_FILE_COLOR_F_SEL, M_FILE_COLOR_B_SEL, M_FILE_COLOR_F_ALL,
-    M_FILE_COLOR_B_ALL,
     // Pictures.
     M_FILE_IMAGE_SET, M_FILE_IMAGE_CLEAR, M_IMAGE_SIZE, M_IMAGE_WIDTH, M_IMAG_HEIGHT,
-    // Clipboard.
-    CLIP_COPY_TEXT_NEW, CLIP_COPY_TEXT_ADD, CLIP_PASTE_TEXT_NEW, CLIP_PASTE_TEXT_ADD,
     // Arrangement.
     M_FILE_NARABI_RN, M_FILE_NARABI_RD, M_FILE_NARABI_RC, M_FILE_NARABI_RW, M_FILE_NARABI_LN,
     M_FILE_NARABI_LD, M_FILE_NARABI_LC, M_FILE_NARABI_LW, M_FILE_NARABI_W, M_FILE_NARABI_TGF};

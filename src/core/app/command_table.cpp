@@ -5,8 +5,10 @@
 #include "about/about.h"
 #include "app/editor.h"
 #include "app/handlers.h"
+#include "appearance/appearance.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
+#include "clipboard/clipboard.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
@@ -77,6 +79,26 @@ constexpr CommandRow kCommands[] = {
     {MenuItem::MACRO_COLOR, MacroTemplate<MenuItem::MACRO_COLOR>, true},
     {MenuItem::MACRO_BLINK, MacroTemplate<MenuItem::MACRO_BLINK>, true},
     {MenuItem::MACRO_DEL, MacroTemplate<MenuItem::MACRO_DEL>, true},
+
+    // Fonts, colours and alignment; the editor's own three leave the drag alone.
+    {MenuItem::M_FILE_FONT_SEL, MemoFontCommand, true},
+    {MenuItem::M_FILE_FONT_ALL, AllMemosFontCommand, true},
+    {MenuItem::M_FILE_COLOR_F_SEL, MemoTextColourCommand, true},
+    {MenuItem::M_FILE_COLOR_F_ALL, AllMemosTextColourCommand, true},
+    {MenuItem::M_FILE_COLOR_B_SEL, MemoBackColourCommand, true},
+    {MenuItem::M_FILE_COLOR_B_ALL, AllMemosBackColourCommand, true},
+    {MenuItem::M_CHR_ALIGN_L, [](Program& p) { AlignMemoCommand(p, Alignment::Left); }, true},
+    {MenuItem::M_CHR_ALIGN_M, [](Program& p) { AlignMemoCommand(p, Alignment::Center); }, true},
+    {MenuItem::M_CHR_ALIGN_R, [](Program& p) { AlignMemoCommand(p, Alignment::Right); }, true},
+    {MenuItem::SETTEI_FONT, EditorFontCommand, false},
+    {MenuItem::SETTEI_MOJICOL, EditorTextColourCommand, false},
+    {MenuItem::SETTEI_BACKCOL, EditorBackColourCommand, false},
+
+    // The clipboard.
+    {MenuItem::CLIP_COPY_TEXT_NEW, CopyMemoTextCommand, true},
+    {MenuItem::CLIP_COPY_TEXT_ADD, AppendCopyMemoTextCommand, true},
+    {MenuItem::CLIP_PASTE_TEXT_NEW, PasteMemoTextCommand, true},
+    {MenuItem::CLIP_PASTE_TEXT_ADD, AppendPasteMemoTextCommand, true},
 
     // About and the end of the program.
     {MenuItem::M_FILE_Kamiba, ShowAboutMessage, true},

@@ -1,0 +1,173 @@
+// Fonts, colours and alignment of memos and of the edit box.
+#include "appearance/appearance.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "calendar/calendar.h"
+#include "model/memo_set.h"
+#include "placement/placement.h"
+#include "store/option_string.h"
+
+namespace kamiba {
+
+namespace {
+
+// A memo's font and text colour, shown at once.
+void ApplyFont(Memo& m, const FontChoice& choice) {
+    m.label1.font = choice.font;
+    m.label1.foreColor = choice.colour;
+    if (m.window) {
+        m.window->SetFont(m.label1.font);
+        m.window->SetTextColor(m.label1.foreColor);
+    }
+}
+
+// While macro execution is on, only the shown colour changes: the colours recorded in the hidden
+// label are the ones that come back when macro execution is switched off.
+void ApplyTextColour(Memo& m, Rgb colour) {
+    m.label1.foreColor = colour;
+    if (m.window) m.window->SetTextColor(colour);
+}
+
+// The background and, for the 3D look, its raised frame drawn again over the new colour.
+void ApplyBackColour(Program& p, int slot, Memo& m, Rgb colour) {
+    m.backColor = colour;
+    if (m.window) m.window->SetBackColor(colour);
+    if (!OptionIs(m.label1.tag, opt::kFlat, "1")) DrawRaisedFrame(p, slot);
+}
+
+void ApplyAlignmentChecks(Program& p, Alignment alignment) {
+    p.Menus.SetChecked(MenuItem::M_CHR_ALIGN_L, alignment == Alignment::Left);
+    p.Menus.SetChecked(MenuItem::M_CHR_ALIGN_M, alignment == Alignment::Center);
+    p.Menus.SetChecked(MenuItem::M_CHR_ALIGN_R, alignment == Alignment::Right);
+}
+
+std::string_view AlignmentOption(Alignment alignment) {
+    switch (alignment) {
+        case Alignment::Right:
+            return "1";
+        case Alignment::Center:
+            return "2";
+        case Alignment::Left:
+            break;
+    }
+    return "0";
+}
+
+void ShowEditorColours(Program& p) {
+    p.platform.Editor().SetColors(p.Editor.backColor, p.Editor.foreColor);
+}
+
+}  // namespace
+
+void RedrawMemoPictureCalendar(Program& p, int slot) {
+    const Memo* m = MemoInUse(p, slot);
+    if (!m) return;
+    constexpr std::array<std::pair<std::string_view, int>, 3> kPictureModes = {
+        {{"4", 0}, {"6", 1}, {"8", -1}}};
+    for (const auto& [mode, offset] : kPictureModes) {
+        if (OptionIs(m->label1.tag, opt::kCalendarMode, mode)) {
+            DrawPictureCalendar(p, slot, offset);
+            return;
+        }
+    }
+}
+
+void MemoFontCommand(Program& p) {
+    Memo* m = CurrentMemoInUse(p);
+    if (!m) return;
+    const std::optional<FontChoice> choice = p.platform.FontDialog(m->label1.font, m->label1.foreColor);
+    if (!choice) return;
+    ApplyFont(*m, *choice);
+    RedrawMemoPictureCalendar(p, p.CurrentMemo);
+    SaveAllMemos(p);
+}
+
+void AllMemosFontCommand(Program& p) {
+    const Memo* current = CurrentMemoInUse(p);
+    if (!current) return;
+    const std::optional<FontChoice> choice =
+        p.platform.FontDialog(current->label1.font, current->label1.foreColor);
+    if (!choice) return;
+    ForEachMemoInUse(p, [&](int, Memo& m) { ApplyFont(m, *choice); });
+    SaveAllMemos(p);
+    RefreshPictureCalendars(p);
+}
+
+void MemoTextColourCommand(Program& p) {
+    Memo* m = CurrentMemoInUse(p);
+    if (!m) return;
+    const std::optional<Rgb> colour = p.platform.ColorDialog(m->label1.foreColor);
+    if (!colour) return;
+    ApplyTextColour(*m, *colour);
+    SaveAllMemos(p);
+}
+
+void AllMemosTextColourCommand(Program& p) {
+    const Memo* current = CurrentMemoInUse(p);
+    if (!current) return;
+    const std::optional<Rgb> colour = p.platform.ColorDialog(current->label1.foreColor);
+    if (!colour) return;
+    ForEachMemoInUse(p, [&](int, Memo& m) { ApplyTextColour(m, *colour); });
+    SaveAllMemos(p);
+}
+
+void MemoBackColourCommand(Program& p) {
+    Memo* m = CurrentMemoInUse(p);
+    if (!m) return;
+    const std::optional<Rgb> colour = p.platform.ColorDialog(m->backColor);
+    if (!colour) return;
+    ApplyBackColour(p, p.CurrentMemo, *m, *colour);
+    RedrawMemoPictureCalendar(p, p.CurrentMemo);
+    SaveAllMemos(p);
+}
+
+void AllMemosBackColourCommand(Program& p) {
+    const Memo* current = CurrentMemoInUse(p);
+    if (!current) return;
+    const std::optional<Rgb> colour = p.platform.ColorDialog(current->backColor);
+    if (!colour) return;
+    ForEachMemoInUse(p, [&](int slot, Memo& m) { ApplyBackColour(p, slot, m, *colour); });
+    RefreshPictureCalendars(p);
+    SaveAllMemos(p);
+}
+
+void AlignMemoCommand(Program& p, Alignment alignment) {
+    Memo* m = CurrentMemoInUse(p);
+    if (!m) return;
+    std::string options = m->label1.tag;
+    ApplyAlignmentChecks(p, alignment);
+    SetOption(options, opt::kAlignment, AlignmentOption(alignment));
+    m->label1.alignment = alignment;
+    if (m->window) m->window->SetAlignment(alignment);
+    m->label1.tag = std::move(options);
+    SaveAllMemos(p);
+}
+
+void EditorFontCommand(Program& p) {
+    const std::optional<FontChoice> choice = p.platform.FontDialog(p.Editor.font, p.Editor.foreColor);
+    if (!choice) return;
+    p.Editor.font = choice->font;
+    p.Editor.foreColor = choice->colour;
+    p.platform.Editor().SetFont(p.Editor.font);
+    ShowEditorColours(p);
+}
+
+void EditorTextColourCommand(Program& p) {
+    const std::optional<Rgb> colour = p.platform.ColorDialog(p.Editor.foreColor);
+    if (!colour) return;
+    p.Editor.foreColor = *colour;
+    ShowEditorColours(p);
+}
+
+void EditorBackColourCommand(Program& p) {
+    const std::optional<Rgb> colour = p.platform.ColorDialog(p.Editor.backColor);
+    if (!colour) return;
+    p.Editor.backColor = *colour;
+    ShowEditorColours(p);
+}
+
+}  // namespace kamiba
