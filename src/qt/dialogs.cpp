@@ -83,6 +83,7 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
       sample_(new QLabel(QStringLiteral("Aaあぁアァ亜宇"), this)) {
     setWindowTitle(QStringLiteral("フォント"));
     setObjectName(QStringLiteral("FontEffectsDialog"));
+    sample_->setObjectName(QStringLiteral("FontSample"));
 
     // The face the stored name stands for (old Windows names are substituted).
     face_->setCurrentFont(QFont(QFontInfo(ToQFont(font)).family()));

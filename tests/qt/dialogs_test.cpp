@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -120,6 +122,41 @@ TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
     ASSERT_TRUE(other);
     EXPECT_EQ(other->font.name, "IPAMincho");
     EXPECT_DOUBLE_EQ(other->font.size, 14);
+}
+
+TEST_F(QtDialogTest, FontDialogKeepsSynthesisedStylesOfARegularOnlyFamily) {
+    if (QFontDatabase::styles(QStringLiteral("IPAMincho")) != QStringList{QStringLiteral("Regular")})
+        GTEST_SKIP() << "IPAMincho with only a Regular face is not installed";
+    // Return on an unchanged dialog gives back what it was started with, 10.5 points included.
+    const MemoFont start{"IPAMincho", 10.5, true, true, true, true};
+    bool sampleBoldItalic = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<FontEffectsDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->StylePart()->currentIndex(), 3);
+        const QFont sample = dialog->findChild<QLabel*>(QStringLiteral("FontSample"))->font();
+        sampleBoldItalic = sample.bold() && sample.italic() && sample.pointSizeF() == 10.5;
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    const auto same = platform.FontDialog(start, MakeRgb(0, 128, 0));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->font, start);
+    EXPECT_EQ(same->colour, MakeRgb(0, 128, 0));
+    EXPECT_TRUE(sampleBoldItalic);
+
+    for (int style : {0, 1, 2, 3}) {
+        SCOPED_TRACE(style);
+        WhenModal([style](QWidget* w) {
+            auto* dialog = static_cast<FontEffectsDialog*>(w);
+            dialog->StylePart()->setCurrentIndex(style);
+            dialog->accept();
+        });
+        const auto choice = platform.FontDialog(MemoFont{"IPAMincho", 9}, 0);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->font.bold, style >= 2);
+        EXPECT_EQ(choice->font.italic, style % 2 == 1);
+        EXPECT_EQ(choice->font.name, "IPAMincho");
+    }
 }
 
 TEST_F(QtDialogTest, ColourDialogOkAndCancel) {

@@ -140,6 +140,13 @@ TEST_F(QtServicesTest, ClipboardHoldsLineFeedsOutsideAndCrLfInside) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("一\n二"));
     QGuiApplication::clipboard()->setText(QStringLiteral("a\nb\r\nc"));
     EXPECT_EQ(platform.ClipboardText(), "a\r\nb\r\nc");
+    // Text from other programs keeps every character, also those that have no CP932 form.
+    QGuiApplication::clipboard()->setText(QStringLiteral("€한😀\"\n"));
+    EXPECT_EQ(platform.ClipboardText(), "€한😀\"\r\n");
+    platform.SetClipboardText("x\ry");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x\ny"));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(platform.ClipboardText(), "");
 }
 
 TEST_F(QtServicesTest, ClockIsTheLocalTime) {
