@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# 設定 - 色の設定 - 選択したメモの色 in a memo's pop-up menu opens the colour dialog on the memo's own
+# colour; a colour typed into its HTML field and OK paint the memo and reach the settings file, and the
+# raised frame of the 3D look is drawn again over the new colour. Cancel changes nothing.
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
+
+record 0000000000 1500 1500 3000 1500 "色を変える" >"$INI"
+start_kamiba
+wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
+
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+dialog_shown() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '色の設定' >/dev/null; }
+dialog_closed() { ! dialog_shown; }
+# Opens 設定 - 色の設定 - 選択したメモの色 with the keyboard: the fourth item, its third, its second.
+open_colour_dialog() {
+    xdotool mousemove 160 130 click 3
+    sleep 0.5
+    xdotool key Down Down Down Down Right
+    sleep 0.2
+    xdotool key Down Down Right
+    sleep 0.2
+    xdotool key Down Return
+    wait_for 10 dialog_shown || fail "no colour dialog"
+    sleep 0.3
+}
+
+wait_for 5 pixel_is 250 180 '#FFFF80' || fail "the memo is not pale yellow at first: $(pixel 250 180)"
+open_colour_dialog
+# The dialog starts on the memo's colour (&H80FFFF); the typed colour replaces it.
+xdotool key alt+h ctrl+a
+xdotool type --delay 30 '#4080c0'
+sleep 0.2
+xdotool key Return
+wait_for 5 dialog_closed || fail "the colour dialog did not close"
+wait_for 5 pixel_is 250 180 '#4080C0' || fail "the memo is not the new colour: $(pixel 250 180)"
+# The dark lines of the raised frame along the right and bottom edges, over the new background.
+pixel_is 299 150 '#808080' || fail "no raised frame on the right edge: $(pixel 299 150)"
+pixel_is 200 199 '#808080' || fail "no raised frame on the bottom edge: $(pixel 200 199)"
+wait_for 5 grep -q ',12615744,0,""' "$INI" || fail "the settings file lacks the colour: $(settings_text)"
+
+# Cancel leaves the memo and the file as they are.
+cp "$INI" "$WORK/before.ini"
+open_colour_dialog
+xdotool key Escape
+wait_for 5 dialog_closed || fail "the colour dialog did not close on Escape"
+sleep 0.5
+pixel_is 250 180 '#4080C0' || fail "Cancel changed the colour: $(pixel 250 180)"
+cmp -s "$INI" "$WORK/before.ini" || fail "Cancel changed the settings file"
+is_running "$APP_PID" || fail "the program ended"
+
+e2e_finish colour_e2e
