@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <array>
 
 #include "qt/convert.h"
@@ -58,6 +60,55 @@ const std::array<NamedColour, 16>& FontDialogColours() {
     return colours;
 }
 
+QString JapaneseFamilyName(const QByteArray& table) {
+    const auto u16 = [&table](qsizetype at) -> int {
+        if (at < 0 || at + 2 > table.size()) return -1;
+        return qFromBigEndian<quint16>(table.constData() + at);
+    };
+    constexpr int kWindows = 3;
+    constexpr int kJapanese = 0x0411;
+    constexpr int kFamily = 1;
+    constexpr int kTypographicFamily = 16;
+    const int count = u16(2);
+    const int strings = u16(4);
+    if (count < 0 || strings < 0) return {};
+    QString typographic;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + 12 * static_cast<qsizetype>(i);
+        const int platform = u16(record);
+        const int language = u16(record + 4);
+        const int id = u16(record + 6);
+        const int length = u16(record + 8);
+        const int offset = u16(record + 10);
+        if (offset < 0) break;  // the table ends inside the records
+        if (platform != kWindows || language != kJapanese || (id != kFamily && id != kTypographicFamily))
+            continue;
+        const qsizetype start = static_cast<qsizetype>(strings) + offset;
+        if (start + length > table.size()) continue;
+        QString name;
+        for (int k = 0; k + 1 < length; k += 2) name += QChar(static_cast<char16_t>(u16(start + k)));
+        if (id == kFamily && !name.isEmpty()) return name;
+        if (typographic.isEmpty()) typographic = name;
+    }
+    return typographic;
+}
+
+const QList<FontFamilyEntry>& FontDialogFamilies() {
+    static const QList<FontFamilyEntry> families = [] {
+        QList<FontFamilyEntry> out;
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isPrivateFamily(family)) continue;
+            // The font database names a family in the language the desktop runs in; a Japanese
+            // program shows the Japanese name whatever that language is.
+            QString shown = JapaneseFamilyName(QRawFont::fromFont(QFont(family)).fontTable("name"));
+            if (shown.isEmpty()) shown = family;
+            out.push_back({family, shown});
+        }
+        return out;
+    }();
+    return families;
+}
+
 namespace {
 
 QIcon Swatch(const QColor& colour) {
@@ -74,7 +125,7 @@ QIcon Swatch(const QColor& colour) {
 FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* parent)
     : QDialog(parent),
       initial_(font),
-      face_(new QFontComboBox(this)),
+      face_(new QComboBox(this)),
       style_(new QComboBox(this)),
       size_(new QComboBox(this)),
       strike_(new QCheckBox(QStringLiteral("取り消し線(&K)"), this)),
@@ -85,8 +136,10 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
     setObjectName(QStringLiteral("FontEffectsDialog"));
     sample_->setObjectName(QStringLiteral("FontSample"));
 
+    face_->setMaxVisibleItems(16);
+    for (const FontFamilyEntry& entry : FontDialogFamilies()) face_->addItem(entry.shown, entry.family);
     // The face the stored name stands for (old Windows names are substituted).
-    face_->setCurrentFont(QFont(QFontInfo(ToQFont(font)).family()));
+    SelectFace(QFontInfo(ToQFont(font)).family());
     style_->addItems({QStringLiteral("標準"), QStringLiteral("斜体"), QStringLiteral("太字"),
                       QStringLiteral("太字 斜体")});
     style_->setCurrentIndex((font.bold ? 2 : 0) + (font.italic ? 1 : 0));
@@ -155,13 +208,23 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
     layout->addLayout(lower);
     layout->addWidget(buttons);
 
-    connect(face_, &QFontComboBox::currentFontChanged, this, &FontEffectsDialog::UpdateSample);
+    connect(face_, &QComboBox::currentIndexChanged, this, &FontEffectsDialog::UpdateSample);
     connect(style_, &QComboBox::currentIndexChanged, this, &FontEffectsDialog::UpdateSample);
     connect(size_, &QComboBox::currentTextChanged, this, &FontEffectsDialog::UpdateSample);
     connect(strike_, &QCheckBox::toggled, this, &FontEffectsDialog::UpdateSample);
     connect(underline_, &QCheckBox::toggled, this, &FontEffectsDialog::UpdateSample);
     connect(colours_, &QComboBox::currentIndexChanged, this, &FontEffectsDialog::UpdateSample);
     UpdateSample();
+}
+
+void FontEffectsDialog::SelectFace(const QString& family) {
+    int index = face_->findData(family, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0) {
+        // A family the list does not hold under this name still starts the dialog.
+        face_->insertItem(0, family, family);
+        index = 0;
+    }
+    face_->setCurrentIndex(index);
 }
 
 void FontEffectsDialog::UpdateSample() {
@@ -199,7 +262,7 @@ void FontEffectsDialog::ColourChosen(int index) {
 
 FontChoice FontEffectsDialog::Choice() const {
     FontChoice choice;
-    QFont chosen = face_->currentFont();
+    const QFont chosen(face_->currentData().toString());
     choice.font = FromQFont(chosen, initial_);
     bool ok = false;
     const double size = size_->currentText().toDouble(&ok);

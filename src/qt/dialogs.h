@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QList>
+#include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
@@ -9,9 +11,9 @@
 
 #include "platform/platform.h"
 
+class QByteArray;
 class QCheckBox;
 class QComboBox;
-class QFontComboBox;
 class QLabel;
 
 namespace kamiba {
@@ -27,6 +29,18 @@ struct NamedColour {
 };
 const std::array<NamedColour, 16>& FontDialogColours();
 
+// The Japanese family name in a font's naming table (the bytes of its "name" table), "" when it has
+// none: the Windows name records in Japanese, the family name before the typographic family name.
+QString JapaneseFamilyName(const QByteArray& nameTable);
+
+// One installed font family as the font dialog lists it.
+struct FontFamilyEntry {
+    QString family;  // the name the font database knows it by
+    QString shown;   // its Japanese name when the font has one, else the family name
+};
+// Every installed family that is not private to the system, in the font database's order; read once.
+const QList<FontFamilyEntry>& FontDialogFamilies();
+
 // The font dialog with effects: face, style (bold and italic for every face, as the renderer makes
 // them when a face has no such style), size in points (halves allowed), strikethrough, underline and
 // the text colour from the standard colours or any other colour, with a sample.
@@ -39,7 +53,8 @@ public:
     // The choice; call after the dialog was accepted.
     FontChoice Choice() const;
 
-    QFontComboBox* FacePart() const { return face_; }
+    // The face list: shown names as item texts, family names as item data.
+    QComboBox* FacePart() const { return face_; }
     QComboBox* StylePart() const { return style_; }
     QComboBox* SizePart() const { return size_; }
     QCheckBox* StrikePart() const { return strike_; }
@@ -52,7 +67,9 @@ private:
     void UpdateSample();
 
     MemoFont initial_;
-    QFontComboBox* face_;
+    void SelectFace(const QString& family);
+
+    QComboBox* face_;
     QComboBox* style_;
     QComboBox* size_;
     QCheckBox* strike_;

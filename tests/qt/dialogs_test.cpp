@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontComboBox>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -78,7 +78,8 @@ TEST_F(QtDialogTest, FontDialogReturnsFontEffectsAndColour) {
     WhenModal([](QWidget* w) {
         auto* dialog = qobject_cast<FontEffectsDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->FacePart()->currentFont().family(), QStringLiteral("IPAGothic"));
+        EXPECT_EQ(dialog->FacePart()->currentData().toString(), QStringLiteral("IPAGothic"));
+        EXPECT_EQ(dialog->FacePart()->currentText(), QStringLiteral("IPAゴシック"));
         EXPECT_EQ(dialog->SizePart()->currentText(), QStringLiteral("10.5"));
         dialog->StylePart()->setCurrentIndex(2);  // 太字, although the face has no bold style of its own
         dialog->StrikePart()->setChecked(true);
@@ -114,7 +115,7 @@ TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
 
     WhenModal([](QWidget* w) {
         auto* dialog = static_cast<FontEffectsDialog*>(w);
-        dialog->FacePart()->setCurrentFont(QFont(QStringLiteral("IPAMincho")));
+        dialog->FacePart()->setCurrentIndex(dialog->FacePart()->findData(QStringLiteral("IPAMincho")));
         dialog->SizePart()->setCurrentText(QStringLiteral("14"));
         dialog->accept();
     });
@@ -122,6 +123,61 @@ TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
     ASSERT_TRUE(other);
     EXPECT_EQ(other->font.name, "IPAMincho");
     EXPECT_DOUBLE_EQ(other->font.size, 14);
+}
+
+TEST_F(QtDialogTest, FontDialogListsEveryFamilyWithItsJapaneseName) {
+    QStringList expected;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family)) expected << family;
+    }
+    QStringList listed;
+    QString gothic, dejavu;
+    WhenModal([&](QWidget* w) {
+        QComboBox* face = static_cast<FontEffectsDialog*>(w)->FacePart();
+        for (int i = 0; i < face->count(); ++i) listed << face->itemData(i).toString();
+        gothic = face->itemText(face->findData(QStringLiteral("IPAGothic")));
+        dejavu = face->itemText(face->findData(QStringLiteral("DejaVu Sans")));
+        static_cast<QDialog*>(w)->reject();
+    });
+    platform.FontDialog(MemoFont{"IPAGothic", 9}, 0);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(gothic, QStringLiteral("IPAゴシック"));
+    if (expected.contains(QStringLiteral("DejaVu Sans"))) {
+        EXPECT_EQ(dejavu, QStringLiteral("DejaVu Sans"));
+    }
+}
+
+TEST(FontNames, JapaneseFamilyNameFromANamingTable) {
+    // Header (format, count, string offset), then records of platform, encoding, language, name id,
+    // length, offset, then the UTF-16BE strings.
+    const auto table = [](std::initializer_list<std::array<int, 6>> records, const QString& strings) {
+        QByteArray t;
+        const auto put = [&t](int v) {
+            t.append(static_cast<char>((v >> 8) & 0xFF));
+            t.append(static_cast<char>(v & 0xFF));
+        };
+        put(0);
+        put(static_cast<int>(records.size()));
+        put(6 + 12 * static_cast<int>(records.size()));
+        for (const auto& r : records) {
+            for (int v : r) put(v);
+        }
+        for (QChar c : strings) put(c.unicode());
+        return t;
+    };
+    const QString strings = QStringLiteral("ABゴシック明朝");  // A B at 0 and 2, ゴシック at 4, 明朝 at 12
+    EXPECT_EQ(JapaneseFamilyName(table({{3, 1, 0x0409, 1, 4, 0}, {3, 1, 0x0411, 1, 8, 4}}, strings)),
+              QStringLiteral("ゴシック"));
+    // The family name wins over the typographic family name, which stands in when it is alone.
+    EXPECT_EQ(JapaneseFamilyName(table({{3, 1, 0x0411, 16, 4, 12}, {3, 1, 0x0411, 1, 8, 4}}, strings)),
+              QStringLiteral("ゴシック"));
+    EXPECT_EQ(JapaneseFamilyName(table({{3, 1, 0x0411, 16, 4, 12}}, strings)), QStringLiteral("明朝"));
+    // No Japanese record, a Mac record, a string past the end, a table cut short: no name.
+    EXPECT_EQ(JapaneseFamilyName(table({{3, 1, 0x0409, 1, 4, 0}}, strings)), QString());
+    EXPECT_EQ(JapaneseFamilyName(table({{1, 1, 11, 1, 4, 0}}, strings)), QString());
+    EXPECT_EQ(JapaneseFamilyName(table({{3, 1, 0x0411, 1, 40, 4}}, strings)), QString());
+    const QByteArray whole = table({{3, 1, 0x0411, 1, 8, 4}}, strings);
+    for (qsizetype cut : {0, 3, 6, 17}) EXPECT_EQ(JapaneseFamilyName(whole.left(cut)), QString()) << cut;
 }
 
 TEST_F(QtDialogTest, FontDialogKeepsSynthesisedStylesOfARegularOnlyFamily) {
