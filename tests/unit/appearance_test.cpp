@@ -31,9 +31,10 @@ enum class Changes {
 struct CommandRow {
     const char* name;
     MenuItem item;
-    int current;            // the memo right-clicked (editor commands: the memo last current)
-    std::set<int> changed;  // the memos that take the choice
-    std::set<int> framed;   // the memos whose raised frame is drawn again
+    int current;              // the memo right-clicked (editor commands: the memo last current)
+    std::set<int> changed;    // the memos that take the choice
+    std::set<int> framed;     // the memos whose raised frame is drawn again
+    std::set<int> calendars;  // the memos whose picture calendar is drawn again
     Changes changes;
     Alignment alignment = Alignment::Left;  // alignment rows: the one chosen
 };
@@ -42,7 +43,8 @@ void PrintTo(const CommandRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-// Three memos: 0 with the 3D look, 1 flat, 2 with the 3D look and last month's picture calendar.
+// Three memos: 0 with the 3D look, 1 flat, 2 with the 3D look and last month's picture calendar
+// (the clock stands at 2000-01-01).
 // Each has a font and colours of its own, so that a dialog started from a merge would show.
 const std::vector<std::string> kOptions = {"0000000000", "0000000100", "0800000000"};
 const MemoFont kFonts[] = {
@@ -102,8 +104,11 @@ TEST_P(AppearanceCommand, ChangesSavesAndRedrawsWhatItShould) {
         platform.fontAnswers.push_back(ok ? std::optional(kChosenFont) : std::nullopt);
     if (OpensColourDialog(row.changes))
         platform.colorAnswers.push_back(ok ? std::optional(kChosenColour) : std::nullopt);
-    std::map<int, int> repaintsBefore;
-    for (int i = 0; i < 3; ++i) repaintsBefore[i] = Window(i)->repaints;
+    std::map<int, int> repaintsBefore, clearsBefore;
+    for (int i = 0; i < 3; ++i) {
+        repaintsBefore[i] = Window(i)->repaints;
+        clearsBefore[i] = Window(i)->canvasClears;
+    }
     ForgetSettings();
 
     Run(row);
@@ -161,6 +166,16 @@ TEST_P(AppearanceCommand, ChangesSavesAndRedrawsWhatItShould) {
         EXPECT_EQ(w.alignment, alignment);
         const bool framed = ok && row.framed.count(i) == 1;
         EXPECT_EQ(w.repaints - repaintsBefore[i], framed ? 1 : 0);
+        // Drawn again in the memo's font now, last month for mode "8".
+        const bool redrawn = ok && row.calendars.count(i) == 1;
+        EXPECT_EQ(w.canvasClears - clearsBefore[i], redrawn ? 1 : 0);
+        if (redrawn) {
+            const auto texts = w.canvas.OpsOf(FakePainter::Kind::Text);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(texts.front().text.find("1999 年 12 月"), std::string::npos) << texts.front().text;
+            EXPECT_EQ(texts.front().font.name, font.name);
+            EXPECT_EQ(texts.front().font.size, font.size);
+        }
     }
 
     const bool editorTakes = ok && IsEditorCommand(row.changes);
@@ -186,19 +201,21 @@ TEST_P(AppearanceCommand, ChangesSavesAndRedrawsWhatItShould) {
 }
 
 const CommandRow kCommandRows[] = {
-    {"FontOfOneMemo", M_FILE_FONT_SEL, 1, {1}, {}, Changes::Font},
-    {"FontOfAllMemos", M_FILE_FONT_ALL, 1, {0, 1, 2}, {}, Changes::Font},
-    {"TextColourOfOneMemo", M_FILE_COLOR_F_SEL, 1, {1}, {}, Changes::TextColour},
-    {"TextColourOfAllMemos", M_FILE_COLOR_F_ALL, 1, {0, 1, 2}, {}, Changes::TextColour},
-    {"BackColourOfAFlatMemo", M_FILE_COLOR_B_SEL, 1, {1}, {}, Changes::BackColour},
-    {"BackColourOfA3DMemo", M_FILE_COLOR_B_SEL, 0, {0}, {0}, Changes::BackColour},
-    {"BackColourOfAllMemos", M_FILE_COLOR_B_ALL, 1, {0, 1, 2}, {0, 2}, Changes::BackColour},
-    {"AlignLeft", M_CHR_ALIGN_L, 1, {1}, {}, Changes::Alignment, Alignment::Left},
-    {"AlignCentre", M_CHR_ALIGN_M, 1, {1}, {}, Changes::Alignment, Alignment::Center},
-    {"AlignRight", M_CHR_ALIGN_R, 1, {1}, {}, Changes::Alignment, Alignment::Right},
-    {"EditorFont", SETTEI_FONT, 0, {}, {}, Changes::EditorFont},
-    {"EditorTextColour", SETTEI_MOJICOL, 0, {}, {}, Changes::EditorTextColour},
-    {"EditorBackColour", SETTEI_BACKCOL, 0, {}, {}, Changes::EditorBackColour},
+    {"FontOfOneMemo", M_FILE_FONT_SEL, 1, {1}, {}, {}, Changes::Font},
+    {"FontOfTheCalendarMemo", M_FILE_FONT_SEL, 2, {2}, {}, {2}, Changes::Font},
+    {"FontOfAllMemos", M_FILE_FONT_ALL, 1, {0, 1, 2}, {}, {2}, Changes::Font},
+    {"TextColourOfOneMemo", M_FILE_COLOR_F_SEL, 2, {2}, {}, {}, Changes::TextColour},
+    {"TextColourOfAllMemos", M_FILE_COLOR_F_ALL, 1, {0, 1, 2}, {}, {}, Changes::TextColour},
+    {"BackColourOfAFlatMemo", M_FILE_COLOR_B_SEL, 1, {1}, {}, {}, Changes::BackColour},
+    {"BackColourOfA3DMemo", M_FILE_COLOR_B_SEL, 0, {0}, {0}, {}, Changes::BackColour},
+    {"BackColourOfTheCalendarMemo", M_FILE_COLOR_B_SEL, 2, {2}, {2}, {2}, Changes::BackColour},
+    {"BackColourOfAllMemos", M_FILE_COLOR_B_ALL, 1, {0, 1, 2}, {0, 2}, {2}, Changes::BackColour},
+    {"AlignLeft", M_CHR_ALIGN_L, 1, {1}, {}, {}, Changes::Alignment, Alignment::Left},
+    {"AlignCentre", M_CHR_ALIGN_M, 1, {1}, {}, {}, Changes::Alignment, Alignment::Center},
+    {"AlignRight", M_CHR_ALIGN_R, 1, {1}, {}, {}, Changes::Alignment, Alignment::Right},
+    {"EditorFont", SETTEI_FONT, 0, {}, {}, {}, Changes::EditorFont},
+    {"EditorTextColour", SETTEI_MOJICOL, 0, {}, {}, {}, Changes::EditorTextColour},
+    {"EditorBackColour", SETTEI_BACKCOL, 0, {}, {}, {}, Changes::EditorBackColour},
 };
 
 // The alignment commands open no dialog: they have no Cancel.

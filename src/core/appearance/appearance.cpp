@@ -1,7 +1,6 @@
 // Fonts, colours and alignment of memos and of the edit box.
 #include "appearance/appearance.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,26 +62,13 @@ void ShowEditorColours(Program& p) {
 
 }  // namespace
 
-void RedrawMemoPictureCalendar(Program& p, int slot) {
-    const Memo* m = MemoInUse(p, slot);
-    if (!m) return;
-    constexpr std::array<std::pair<std::string_view, int>, 3> kPictureModes = {
-        {{"4", 0}, {"6", 1}, {"8", -1}}};
-    for (const auto& [mode, offset] : kPictureModes) {
-        if (OptionIs(m->label1.tag, opt::kCalendarMode, mode)) {
-            DrawPictureCalendar(p, slot, offset);
-            return;
-        }
-    }
-}
-
 void MemoFontCommand(Program& p) {
     Memo* m = CurrentMemoInUse(p);
     if (!m) return;
     const std::optional<FontChoice> choice = p.platform.FontDialog(m->label1.font, m->label1.foreColor);
     if (!choice) return;
     ApplyFont(*m, *choice);
-    RedrawMemoPictureCalendar(p, p.CurrentMemo);
+    RedrawPictureCalendar(p, p.CurrentMemo);
     SaveAllMemos(p);
 }
 
@@ -121,7 +107,7 @@ void MemoBackColourCommand(Program& p) {
     const std::optional<Rgb> colour = p.platform.ColorDialog(m->backColor);
     if (!colour) return;
     ApplyBackColour(p, p.CurrentMemo, *m, *colour);
-    RedrawMemoPictureCalendar(p, p.CurrentMemo);
+    RedrawPictureCalendar(p, p.CurrentMemo);
     SaveAllMemos(p);
 }
 

@@ -28,8 +28,4 @@ void EditorFontCommand(Program& p);
 void EditorTextColourCommand(Program& p);
 void EditorBackColourCommand(Program& p);
 
-// Redraws the picture calendar of the memo in a slot when its calendar mode is a picture one
-// ("4" this month, "6" next month, "8" last month).
-void RedrawMemoPictureCalendar(Program& p, int slot);
-
 }  // namespace kamiba
