@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # 編集 - コピー puts a memo's text on the clipboard, where other programs read it with line feeds,
-# also after the pop-up has closed; 編集 - 貼り付け takes UTF-8 text another program put there, every
-# character intact (also those without a CP932 form), double quotes turned into apostrophes.
+# also after the pop-up has closed, and 追加コピー appends to it; 編集 - 貼り付け takes UTF-8 text
+# another program put there, every character intact (also those without a CP932 form), double quotes
+# turned into apostrophes, and 追加貼り付け appends such text.
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
@@ -41,6 +42,9 @@ clip_command 1
 wait_for 5 clipboard_is $'一行目\n二行目' || fail "the clipboard holds $(clipboard | od -c | head -n 3)"
 sleep 1
 clipboard_is $'一行目\n二行目' || fail "the copied text did not stay on the clipboard"
+# 追加コピー appends the text with no separator.
+clip_command 2
+wait_for 5 clipboard_is $'一行目\n二行目一行目\n二行目' || fail "append copy gave $(clipboard | od -c | head -n 3)"
 
 # xclip stays in the foreground and serves the text until the test ends.
 printf 'Paste "q" €\n二' | xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
@@ -58,6 +62,14 @@ wait_for 5 saved || fail "the settings file lacks the pasted text: $(od -c "$INI
 # Copied back, the pasted text comes out as it went in, apostrophes for the quotes.
 clip_command 1
 wait_for 5 clipboard_is $'Paste \'q\' €\n二' || fail "the pasted text came back as $(clipboard | od -c | head -n 3)"
+
+# 追加貼り付け appends what another program put there.
+printf '+末尾' | xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
+PIDS+=($!)
+wait_for 5 clipboard_is '+末尾' || fail "xclip did not take the clipboard again"
+clip_command 4
+clip_command 1
+wait_for 5 clipboard_is $'Paste \'q\' €\n二+末尾' || fail "append paste gave $(clipboard | od -c | head -n 3)"
 is_running "$APP_PID" || fail "the program ended"
 
 e2e_finish clipboard_e2e
