@@ -283,13 +283,14 @@ TEST_F(AppearanceTest, AlignmentChecksAreExclusiveAndFollowTheMemo) {
     EXPECT_EQ(MemoAt(1).label1.alignment, Alignment::Center);
 }
 
-TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColours) {
-    StartWith({Record("a"), Record("$(dummy)$", 5000, 1000, 3000, 1500, "0010000000")});
+TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColoursUntilMacroExecutionGoesOff) {
+    // The record's colours (background &H80FFFF, text 0) are the ones recorded for the macro memo.
+    StartWith({Record("a"), Record("$(日時,yyyy)$", 5000, 1000, 3000, 1500, "0010000000")});
     Memo& macro = MemoAt(1);
     ASSERT_TRUE(MacroOn(macro));
-    macro.label2.backColor = MakeRgb(10, 20, 30);
-    macro.label2.foreColor = MakeRgb(40, 50, 60);
-    const std::string source = macro.label2.caption;
+    const Rgb recordedBack = 8454143;
+    ASSERT_EQ(macro.label2.backColor, recordedBack);
+    ASSERT_EQ(macro.label2.foreColor, 0);
 
     platform.colorAnswers = {MakeRgb(1, 1, 1), MakeRgb(2, 2, 2), MakeRgb(3, 3, 3), MakeRgb(4, 4, 4)};
     Choose(1, M_FILE_COLOR_B_SEL);
@@ -304,11 +305,20 @@ TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColours) {
     platform.fontAnswers.push_back(FontChoice{{"IPAMincho", 12}, MakeRgb(5, 5, 5)});
     Choose(0, M_FILE_FONT_ALL);
     EXPECT_EQ(macro.label1.foreColor, MakeRgb(5, 5, 5));
+    EXPECT_EQ(macro.label2.backColor, recordedBack);
+    EXPECT_EQ(macro.label2.foreColor, 0);
+    EXPECT_EQ(macro.label2.caption, "$(日時,yyyy)$");
 
-    // The recorded colours, which come back when macro execution is switched off, and the source stay.
-    EXPECT_EQ(macro.label2.backColor, MakeRgb(10, 20, 30));
-    EXPECT_EQ(macro.label2.foreColor, MakeRgb(40, 50, 60));
-    EXPECT_EQ(macro.label2.caption, source);
+    // Switched off, the memo shows the recorded colours again; the font stays.
+    Choose(1, RUN_MACRO);
+    ASSERT_FALSE(MacroOn(macro));
+    EXPECT_EQ(macro.backColor, recordedBack);
+    EXPECT_EQ(macro.label1.foreColor, 0);
+    EXPECT_EQ(Window(1)->backColor, recordedBack);
+    EXPECT_EQ(Window(1)->textColor, 0);
+    EXPECT_EQ(macro.label1.font.name, "IPAMincho");
+    // The other memo keeps what the commands gave it.
+    EXPECT_EQ(MemoAt(0).backColor, MakeRgb(3, 3, 3));
 }
 
 TEST_F(AppearanceTest, ACommandOnAMemoThatIsGoneOpensNoDialog) {

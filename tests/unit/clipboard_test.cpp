@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "macro/macro.h"
 #include "model/memo_set.h"
 #include "unit/placement_fixture.h"
 
@@ -29,12 +30,12 @@ TEST_F(ClipboardTest, CopyThenAppendCopiesJoinWithoutSeparator) {
 }
 
 TEST_F(ClipboardTest, CopiesOfAMacroMemoTakeTheShownText) {
-    StartWith({Record("$(source)$", 1000, 1000, 3000, 1500, "0010000000")});
-    MemoAt(0).label1.caption = "expanded";
+    StartWith({Record("$(日時,yyyy)$ year", 1000, 1000, 3000, 1500, "0010000000")});
+    ASSERT_EQ(MemoAt(0).label1.caption, "2000 year");  // the clock stands at 2000-01-01
     Choose(0, CLIP_COPY_TEXT_NEW);
-    EXPECT_EQ(platform.clipboard, "expanded");
+    EXPECT_EQ(platform.clipboard, "2000 year");
     Choose(0, CLIP_COPY_TEXT_ADD);
-    EXPECT_EQ(platform.clipboard, "expandedexpanded");
+    EXPECT_EQ(platform.clipboard, "2000 year2000 year");
 }
 
 TEST_F(ClipboardTest, PasteReplacesTheShownTextWithQuotesAsApostrophes) {
@@ -55,20 +56,26 @@ TEST_F(ClipboardTest, PasteReplacesTheShownTextWithQuotesAsApostrophes) {
 }
 
 TEST_F(ClipboardTest, PastesIntoAMacroMemoGoToItsSource) {
-    StartWith({Record("$(a)$", 1000, 1000, 3000, 1500, "0010000000")});
+    StartWith({Record("$(日時,yyyy)$", 1000, 1000, 3000, 1500, "0010000000")});
     Memo& m = MemoAt(0);
-    m.label1.caption = "shown";
-    Window(0)->text = "shown";
-    platform.clipboard = "$(b)$";
+    ASSERT_EQ(m.label1.caption, "2000");
+    platform.clipboard = "$(日時,mm)$";
     Choose(0, CLIP_PASTE_TEXT_NEW);
-    EXPECT_EQ(m.label2.caption, "$(b)$");
+    EXPECT_EQ(m.label2.caption, "$(日時,mm)$");
     // The shown text follows at the next macro refresh.
-    EXPECT_EQ(m.label1.caption, "shown");
-    EXPECT_EQ(Window(0)->text, "shown");
-    platform.clipboard = " tail";
+    EXPECT_EQ(m.label1.caption, "2000");
+    EXPECT_EQ(Window(0)->text, "2000");
+    RefreshMacroMemos(*program);
+    EXPECT_EQ(m.label1.caption, "01");
+    EXPECT_EQ(Window(0)->text, "01");
+
+    platform.clipboard = " \"月\"";
     Choose(0, CLIP_PASTE_TEXT_ADD);
-    EXPECT_EQ(m.label2.caption, "$(b)$ tail");
-    EXPECT_EQ(Settings(), Record("$(b)$ tail", 1000, 1000, 3000, 1500, "0010000000"));
+    EXPECT_EQ(m.label2.caption, "$(日時,mm)$ '月'");
+    EXPECT_EQ(Settings(), Record("$(日時,mm)$ '月'", 1000, 1000, 3000, 1500, "0010000000"));
+    // もどす brings the source back as plain text.
+    Choose(0, M_FILE_MODOSU);
+    EXPECT_EQ(MemoAt(1).label1.caption, "$(日時,yyyy)$");
 }
 
 TEST_F(ClipboardTest, AnEmptyClipboardIsTheEmptyText) {
