@@ -6,6 +6,7 @@
 
 #include "app/handlers.h"
 #include "model/program.h"
+#include "qt/autostart.h"
 #include "qt/event_sink.h"
 #include "qt/fonts.h"
 #include "qt/program_icon.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+
+    if (const auto exitCode = kamiba::HandleAutostartOption(argc, argv)) return *exitCode;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

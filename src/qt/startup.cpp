@@ -14,11 +14,20 @@
 
 namespace kamiba {
 
+bool IsInstalledFolder(const QString& programFolder) {
+    return !programFolder.isEmpty() &&
+           QFileInfo::exists(
+               QDir(programFolder).filePath(QStringLiteral("../share/applications/kamiba.desktop")));
+}
+
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome) {
     if (!kamibaIni.isEmpty()) return kamibaIni;
     const QFileInfo folder(programFolder);
-    if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
+    // A folder the user may write is a portable copy's own, unless the program was installed there
+    // (a prefix in the home folder, or root's /usr/local): then the memos are the user's, not the copy's.
+    if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable() &&
+        !IsInstalledFolder(programFolder)) {
         return QDir(programFolder).filePath(QStringLiteral("KAMIBA.INI"));
     }
     // An installed program's folder is not the user's: saves go to the configuration folder.
@@ -60,9 +69,14 @@ std::string UsageText() {
     text += "  right   line all memos up at the right screen edge\n";
     text += "  left    line all memos up at the left screen edge\n";
     text += "  exit    end at once when there is no memo, instead of opening the editor\n\n";
+    text += "  --autostart on [switch ...]   start at every login, with these switches\n";
+    text += "  --autostart off               no longer start at login\n";
     text += "  --help      print this text\n";
     text += "  --version   print the version\n\n";
     text += "Environment: KAMIBA_INI names the settings file to use.\n";
+    text +=
+        "Settings: $XDG_CONFIG_HOME/kamiba/KAMIBA.INI (installed), or KAMIBA.INI beside a portable copy.\n";
+    text += "Autostart entry: $XDG_CONFIG_HOME/autostart/kamiba.desktop. See kamiba(1).\n";
     return text;
 }
 

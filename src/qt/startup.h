@@ -8,8 +8,12 @@
 // command line, and the texts of --help and --version.
 namespace kamiba {
 
+// Whether the program in this folder was installed: its desktop entry lies in ../share/applications.
+bool IsInstalledFolder(const QString& programFolder);
+
 // The settings file: KAMIBA_INI when it names a file; else KAMIBA.INI in the program's folder when
-// that folder is writable; else KAMIBA.INI in the user's configuration folder (created).
+// that folder is writable and not an installed program's; else KAMIBA.INI in the user's configuration
+// folder (created).
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome);
 
