@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kamiba {
 
@@ -41,41 +42,45 @@ Rgb FromQColor(const QColor& colour) {
     return MakeRgb(colour.red(), colour.green(), colour.blue());
 }
 
-namespace {
-
-int TwipsPerPixelFor(qreal dpi) {
-    const int rounded = static_cast<int>(std::lround(dpi));
-    if (rounded <= 0) return 15;
-    return std::max(1, 1440 / rounded);
+TwipsPerPixel TwipsPerPixelForDpi(qreal dpi) {
+    // Densities are whole dots per inch (Xft.dpi, QT_FONT_DPI); a fraction of a dot is noise.
+    const auto rounded = static_cast<std::int32_t>(std::lround(dpi));
+    if (rounded <= 0 || rounded > 1440 * 16) return TwipsPerPixel{};
+    const std::int32_t divisor = std::gcd(1440, rounded);
+    return TwipsPerPixel{1440 / divisor, rounded / divisor};
 }
 
-}  // namespace
-
-int TwipsPerPixelX() {
+TwipsPerPixel TwipsPerPixelX() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return TwipsPerPixelFor(screen ? screen->logicalDotsPerInchX() : 96.0);
+    return TwipsPerPixelForDpi(screen ? screen->logicalDotsPerInchX() : 96.0);
 }
 
-int TwipsPerPixelY() {
+TwipsPerPixel TwipsPerPixelY() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return TwipsPerPixelFor(screen ? screen->logicalDotsPerInchY() : 96.0);
+    return TwipsPerPixelForDpi(screen ? screen->logicalDotsPerInchY() : 96.0);
 }
 
-QRect TwipsToPixels(const TwipRect& rect, int tppX, int tppY) {
-    return QRect(rect.left / tppX, rect.top / tppY, rect.width / tppX, rect.height / tppY);
+QRect TwipsToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    return QRect(tppX.ToPixels(rect.left), tppY.ToPixels(rect.top), tppX.ToPixels(rect.width),
+                 tppY.ToPixels(rect.height));
+}
+
+TwipRect PixelsToTwips(const QRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    return TwipRect{tppX.ToTwips(rect.left()), tppY.ToTwips(rect.top()), tppX.ToTwips(rect.width()),
+                    tppY.ToTwips(rect.height())};
 }
 
 namespace {
 
 // The first pixel whose twip position is at or after twips.
-int FirstPixelFrom(int twips, int tpp) {
-    const int q = twips / tpp;
-    return (twips % tpp > 0) ? q + 1 : q;
+int FirstPixelFrom(int twips, TwipsPerPixel tpp) {
+    const int q = tpp.ToPixels(twips);
+    return tpp.ToTwips(q) < twips ? q + 1 : q;
 }
 
 }  // namespace
 
-QRect TwipAreaToPixels(const TwipRect& rect, int tppX, int tppY) {
+QRect TwipAreaToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY) {
     const int left = FirstPixelFrom(rect.left, tppX);
     const int top = FirstPixelFrom(rect.top, tppY);
     const int right = FirstPixelFrom(rect.left + rect.width, tppX);

@@ -25,17 +25,23 @@ std::string DisplayTextToCore(const QString& text);
 QColor ToQColor(Rgb colour);
 Rgb FromQColor(const QColor& colour);
 
-// Twips per pixel of the primary screen: 1440 / logical DPI (15 at 96 DPI), never below 1.
-int TwipsPerPixelX();
-int TwipsPerPixelY();
+// Twips per pixel for a logical density: 1440 / DPI as an exact fraction (15 at 96 DPI, 15/2 at 192).
+TwipsPerPixel TwipsPerPixelForDpi(qreal dpi);
+// Twips per pixel of the primary screen, from its logical DPI. Qt's pixels are device-independent: with
+// Xft.dpi or QT_SCALE_FACTOR raising the density, Qt reports 96 DPI and draws each pixel with more
+// device pixels, so a memo keeps its size in inches either way.
+TwipsPerPixel TwipsPerPixelX();
+TwipsPerPixel TwipsPerPixelY();
 
 // Twips to pixels by integer division, as native window calls need them: the origin and the size each
 // on its own, as the program sizes windows.
-QRect TwipsToPixels(const TwipRect& rect, int tppX, int tppY);
+QRect TwipsToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY);
+// Pixels to twips: each pixel's first twip position, lengths likewise.
+TwipRect PixelsToTwips(const QRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY);
 // The pixels whose twip position (that of their top-left corner) lies inside the rectangle, for an
 // area the pointer is tested against: a pixel belongs to the area exactly when the program, given its
 // twip position, would place it there.
-QRect TwipAreaToPixels(const TwipRect& rect, int tppX, int tppY);
+QRect TwipAreaToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY);
 
 // A memo font as a QFont: the face name as stored (substitutions map old Windows names).
 QFont ToQFont(const MemoFont& font);

@@ -12,7 +12,7 @@
 
 namespace kamiba {
 
-EditorWidget::EditorWidget(EventGate& gate, int tppX, int tppY)
+EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tppY)
     : QMainWindow(nullptr),
       gate_(gate),
       tppX_(tppX),
@@ -72,7 +72,7 @@ void EditorWidget::SetCaption(const std::string& caption) {
 
 TwipRect EditorWidget::Geometry() const {
     const QRect frame = frameGeometry();
-    return TwipRect{frame.left() * tppX_, frame.top() * tppY_, frame.width() * tppX_, frame.height() * tppY_};
+    return PixelsToTwips(frame, tppX_, tppY_);
 }
 
 void EditorWidget::SetGeometry(const TwipRect& rect) {
@@ -83,8 +83,9 @@ void EditorWidget::SetGeometry(const TwipRect& rect) {
     const QSize before = size();
     inSetGeometry_ = true;
     // A top-level's move places its frame, its resize sizes what lies inside the frame.
-    move(rect.left / tppX_, rect.top / tppY_);
-    resize(std::max(1, rect.width / tppX_ - frameWidth), std::max(1, rect.height / tppY_ - frameHeight));
+    move(tppX_.ToPixels(rect.left), tppY_.ToPixels(rect.top));
+    resize(std::max(1, tppX_.ToPixels(rect.width) - frameWidth),
+           std::max(1, tppY_.ToPixels(rect.height) - frameHeight));
     inSetGeometry_ = false;
     if (size() != before) NotifyResized();
 }
@@ -96,11 +97,11 @@ TwipSize EditorWidget::ClientSize() const {
         l->activate();
     }
     const QSize client = client_->size();
-    return TwipSize{client.width() * tppX_, client.height() * tppY_};
+    return TwipSize{tppX_.ToTwips(client.width()), tppY_.ToTwips(client.height())};
 }
 
 TwipSize EditorWidget::TextBoxSize() const {
-    return TwipSize{textBox_->width() * tppX_, textBox_->height() * tppY_};
+    return TwipSize{tppX_.ToTwips(textBox_->width()), tppY_.ToTwips(textBox_->height())};
 }
 
 void EditorWidget::SetTextBoxRect(const TwipRect& rect) {

@@ -17,7 +17,7 @@ class EditorWidget final : public QMainWindow, public EditorWindow {
     Q_OBJECT
 
 public:
-    EditorWidget(EventGate& gate, int tppX, int tppY);
+    EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tppY);
 
     MenuSet& Menus() { return *menus_; }
     QPlainTextEdit* TextBox() const { return textBox_; }
@@ -49,8 +49,8 @@ private:
     void DeliverActivation(int retryMs);
 
     EventGate& gate_;
-    int tppX_;
-    int tppY_;
+    TwipsPerPixel tppX_;
+    TwipsPerPixel tppY_;
     QWidget* client_;
     QPlainTextEdit* textBox_;
     std::unique_ptr<MenuSet> menus_;

@@ -9,7 +9,7 @@
 namespace kamiba {
 
 QPointF QtMemoPainter::ToPixels(int x, int y) const {
-    return QPointF(static_cast<double>(x) / tppX_, static_cast<double>(y) / tppY_);
+    return QPointF(static_cast<double>(x) / tppX_.Value(), static_cast<double>(y) / tppY_.Value());
 }
 
 void QtMemoPainter::Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixels) {
@@ -47,15 +47,15 @@ TwipSize QtMemoPainter::TextSize(const std::string& text, const MemoFont& font) 
     return MeasureText(text, font, painter_.device(), tppX_, tppY_);
 }
 
-TwipSize MeasureText(const std::string& text, const MemoFont& font, QPaintDevice* device, int tppX,
-                     int tppY) {
+TwipSize MeasureText(const std::string& text, const MemoFont& font, QPaintDevice* device, TwipsPerPixel tppX,
+                     TwipsPerPixel tppY) {
     const QFontMetricsF metrics(ToQFont(font), device);
     const QStringList lines = CoreTextToDisplay(text).split(QLatin1Char('\n'));
     double width = 0;
     for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
     const double height = metrics.height() * static_cast<double>(lines.size());
-    return TwipSize{static_cast<std::int32_t>(std::lround(width * tppX)),
-                    static_cast<std::int32_t>(std::lround(height * tppY))};
+    return TwipSize{static_cast<std::int32_t>(std::lround(width * tppX.Value())),
+                    static_cast<std::int32_t>(std::lround(height * tppY.Value()))};
 }
 
 }  // namespace kamiba

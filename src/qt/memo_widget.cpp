@@ -77,7 +77,7 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-MemoWidget::MemoWidget(EventGate& gate, int slot, int tppX, int tppY)
+MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPixel tppY)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool),
       gate_(&gate),
       slot_(slot),
@@ -191,8 +191,8 @@ QRect MemoWidget::ContentPixels() const {
     // The program tells the band from the text area by the twip position of the pointer's pixel; a
     // pixel shown as band must be one it takes for the band, or a resize arrow would resize nothing.
     if (contentSet_) return TwipAreaToPixels(content_, tppX_, tppY_);
-    const int w = width() * tppX_;
-    const int h = height() * tppY_;
+    const int w = tppX_.ToTwips(width());
+    const int h = tppY_.ToTwips(height());
     return TwipAreaToPixels(TwipRect{kBand, kBand, w - 2 * kBand, h - 2 * kBand}, tppX_, tppY_);
 }
 
@@ -233,12 +233,12 @@ MemoWidget::Surface MemoWidget::SurfaceAt(const QPoint& pixel) const {
 }
 
 QPoint MemoWidget::TwipsOn(Surface surface, const QPointF& pixel) const {
-    int x = static_cast<int>(std::floor(pixel.x())) * tppX_;
-    int y = static_cast<int>(std::floor(pixel.y())) * tppY_;
+    int x = tppX_.ToTwips(static_cast<int>(std::floor(pixel.x())));
+    int y = tppY_.ToTwips(static_cast<int>(std::floor(pixel.y())));
     if (surface == Surface::Label) {
         const QRect content = ContentPixels();
-        x -= content.left() * tppX_;
-        y -= content.top() * tppY_;
+        x -= tppX_.ToTwips(content.left());
+        y -= tppY_.ToTwips(content.top());
     }
     return QPoint(x, y);
 }
@@ -347,7 +347,8 @@ void MemoWidget::resizeEvent(QResizeEvent* event) {
 
 // --- QtMemoWindow
 
-QtMemoWindow::QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY)
+QtMemoWindow::QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, TwipsPerPixel tppX,
+                           TwipsPerPixel tppY)
     : widget_(new MemoWidget(gate, slot, tppX, tppY)),
       gate_(gate),
       pictures_(pictures),

@@ -17,7 +17,7 @@ class MemoWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    MemoWidget(EventGate& gate, int slot, int tppX, int tppY);
+    MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPixel tppY);
 
     // After this no event of the window reaches the program (its memo is gone).
     void Detach() { gate_ = nullptr; }
@@ -67,8 +67,8 @@ private:
 
     EventGate* gate_;
     int slot_;
-    int tppX_;
-    int tppY_;
+    TwipsPerPixel tppX_;
+    TwipsPerPixel tppY_;
     QColor back_{128, 255, 128};
     QString text_{QStringLiteral(" ")};
     QColor textColour_{Qt::black};
@@ -86,7 +86,7 @@ private:
 // inside one of its own events: a pop-up command run from a press on the memo may remove that memo.
 class QtMemoWindow final : public MemoWindow {
 public:
-    QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, int tppX, int tppY);
+    QtMemoWindow(EventGate& gate, PictureCache& pictures, int slot, TwipsPerPixel tppX, TwipsPerPixel tppY);
     ~QtMemoWindow() override;
     QtMemoWindow(const QtMemoWindow&) = delete;
     QtMemoWindow& operator=(const QtMemoWindow&) = delete;
@@ -130,8 +130,8 @@ private:
     QPointer<MemoWidget> widget_;
     EventGate& gate_;
     PictureCache& pictures_;
-    int tppX_;
-    int tppY_;
+    TwipsPerPixel tppX_;
+    TwipsPerPixel tppY_;
     CanvasPainter canvas_{*this};
 };
 

@@ -21,14 +21,6 @@
 
 namespace kamiba {
 
-namespace {
-
-TwipRect ToTwips(const QRect& r, int tppX, int tppY) {
-    return TwipRect{r.left() * tppX, r.top() * tppY, r.width() * tppX, r.height() * tppY};
-}
-
-}  // namespace
-
 QtPlatform::QtPlatform(QString settingsPath)
     : tppX_(kamiba::TwipsPerPixelX()),
       tppY_(kamiba::TwipsPerPixelY()),
@@ -45,15 +37,22 @@ QtPlatform::QtPlatform(QString settingsPath)
 QtPlatform::~QtPlatform() = default;
 
 TwipSize QtPlatform::ScreenSize() const {
+    const TwipRect r = PrimaryScreenRect();
+    return TwipSize{r.width, r.height};
+}
+
+TwipRect QtPlatform::PrimaryScreenRect() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect r = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    return TwipSize{r.width() * tppX_, r.height() * tppY_};
+    return PixelsToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
 }
 
 std::vector<TwipRect> QtPlatform::ScreenRects() const {
+    const QScreen* primary = QGuiApplication::primaryScreen();
     std::vector<TwipRect> rects;
-    for (const QScreen* screen : QGuiApplication::screens())
-        rects.push_back(ToTwips(screen->geometry(), tppX_, tppY_));
+    if (primary) rects.push_back(PixelsToTwips(primary->geometry(), tppX_, tppY_));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) rects.push_back(PixelsToTwips(screen->geometry(), tppX_, tppY_));
+    }
     return rects;
 }
 
@@ -189,7 +188,7 @@ void QtPlatform::SetClipboardText(const std::string& text) {
 std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
     const QImage image = pictures_.Load(ToQString(path));
     if (image.isNull()) return std::nullopt;
-    return TwipSize{image.width() * tppX_, image.height() * tppY_};
+    return TwipSize{tppX_.ToTwips(image.width()), tppY_.ToTwips(image.height())};
 }
 
 std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {

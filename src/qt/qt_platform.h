@@ -34,8 +34,9 @@ public:
     QString LockPath() const;
 
     TwipSize ScreenSize() const override;
-    int TwipsPerPixelX() const override { return tppX_; }
-    int TwipsPerPixelY() const override { return tppY_; }
+    TwipRect PrimaryScreenRect() const override;
+    TwipsPerPixel TwipsPerPixelX() const override { return tppX_; }
+    TwipsPerPixel TwipsPerPixelY() const override { return tppY_; }
     std::vector<TwipRect> ScreenRects() const override;
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
@@ -70,8 +71,8 @@ private:
     QWidget* DialogParent() const;
 
     EventGate gate_;
-    int tppX_;
-    int tppY_;
+    TwipsPerPixel tppX_;
+    TwipsPerPixel tppY_;
     mutable QString settingsPath_;
     std::unique_ptr<EditorWidget> editor_;
     std::unique_ptr<MoveOutline> outline_;

@@ -74,6 +74,11 @@ FakePlatform::~FakePlatform() {
     std::filesystem::remove_all(tempDir, ec);
 }
 
+TwipRect FakePlatform::PrimaryScreenRect() const {
+    if (screens.empty()) return TwipRect{0, 0, screenSize.width, screenSize.height};
+    return screens.front();
+}
+
 std::vector<TwipRect> FakePlatform::ScreenRects() const {
     if (screens.empty()) return {TwipRect{0, 0, screenSize.width, screenSize.height}};
     return screens;

@@ -142,8 +142,9 @@ public:
     FakePlatform& operator=(const FakePlatform&) = delete;
 
     TwipSize ScreenSize() const override { return screenSize; }
-    int TwipsPerPixelX() const override { return twipsPerPixelX; }
-    int TwipsPerPixelY() const override { return twipsPerPixelY; }
+    TwipRect PrimaryScreenRect() const override;
+    TwipsPerPixel TwipsPerPixelX() const override { return twipsPerPixelX; }
+    TwipsPerPixel TwipsPerPixelY() const override { return twipsPerPixelY; }
     // The list of screens, or the primary screen alone when the list is empty.
     std::vector<TwipRect> ScreenRects() const override;
 
@@ -190,8 +191,8 @@ public:
 
     // --- settable state
     TwipSize screenSize{9600, 7200};
-    int twipsPerPixelX = 15;
-    int twipsPerPixelY = 15;
+    TwipsPerPixel twipsPerPixelX;
+    TwipsPerPixel twipsPerPixelY;
     std::vector<TwipRect> screens;  // empty: one screen of screenSize at (0, 0)
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
     DateTime now;  // 2000-01-01 00:00:00 unless set

@@ -66,8 +66,9 @@ protected:
 };
 
 TEST_F(QtMemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
-    EXPECT_EQ(platform.TwipsPerPixelX(), 15);
-    EXPECT_EQ(platform.TwipsPerPixelY(), 15);
+    EXPECT_EQ(platform.TwipsPerPixelX(), (TwipsPerPixel{15, 1}));
+    EXPECT_EQ(platform.TwipsPerPixelY(), (TwipsPerPixel{15, 1}));
+    EXPECT_EQ(platform.PrimaryScreenRect(), (TwipRect{0, 0, 1280 * 15, 1024 * 15}));
     EXPECT_EQ(platform.ScreenSize(), (TwipSize{1280 * 15, 1024 * 15}));
     ASSERT_EQ(platform.ScreenRects().size(), 1u);
     EXPECT_EQ(platform.ScreenRects()[0], (TwipRect{0, 0, 1280 * 15, 1024 * 15}));
@@ -163,10 +164,12 @@ TEST_F(QtMemoWindowTest, EveryBandPixelLiesInAResizeZone) {
     // a pointer over the text area for a move. Where twips and pixels do not divide evenly, a pixel on
     // the band must still report a twip position inside a zone.
     struct Row {
-        int tpp;
+        TwipsPerPixel tpp;
         int size;
     };
-    const Row rows[] = {{15, 1000}, {15, 3765}, {15, 1095}, {15, 300}, {12, 1000}, {12, 3765}, {8, 1001}};
+    const Row rows[] = {{{15, 1}, 1000}, {{15, 1}, 3765},  {{15, 1}, 1095}, {{15, 1}, 300},
+                        {{12, 1}, 1000}, {{12, 1}, 3765},  {{8, 1}, 1001},  {{15, 2}, 3765},
+                        {{15, 2}, 1001}, {{144, 11}, 3765}};
     constexpr int kBand = 45;
     for (const Row& row : rows) {
         RecordingSink rowSink;
@@ -176,7 +179,7 @@ TEST_F(QtMemoWindowTest, EveryBandPixelLiesInAResizeZone) {
         w.SetTwipGeometry(TwipRect{0, 0, row.size, row.size});
         w.SetContentRect(TwipRect{kBand, kBand, row.size - 2 * kBand, row.size - 2 * kBand});
         const QRect content = w.ContentPixels();
-        const int pixels = row.size / row.tpp;
+        const int pixels = row.tpp.ToPixels(row.size);
         for (int p = 0; p < pixels; ++p) {
             for (const QPoint at : {QPoint(p, pixels / 2), QPoint(pixels / 2, p)}) {
                 rowSink.events.clear();
@@ -187,17 +190,18 @@ TEST_F(QtMemoWindowTest, EveryBandPixelLiesInAResizeZone) {
                 ASSERT_EQ(std::sscanf(rowSink.events[0].c_str(), "%15s 1 0 s0 %d %d", what, &x, &y), 3);
                 const bool label = std::string(what) == "LabelMove";
                 if (label) {
-                    x += content.left() * row.tpp;
-                    y += content.top() * row.tpp;
+                    x += row.tpp.ToTwips(content.left());
+                    y += row.tpp.ToTwips(content.top());
                 }
                 auto inZone = [&](int t) { return t < kBand || t >= row.size - kBand; };
                 EXPECT_EQ(label, !inZone(x) && !inZone(y))
-                    << "tpp " << row.tpp << " size " << row.size << " pixel " << at.x() << "," << at.y();
+                    << "tpp " << row.tpp.Value() << " size " << row.size << " pixel " << at.x() << ","
+                    << at.y();
             }
         }
     }
     // 1000 twips at 15: the text area ends at twip 955, inside pixel 63, whose position 945 is text.
-    MemoWidget w(platform.Gate(), 1, 15, 15);
+    MemoWidget w(platform.Gate(), 1, TwipsPerPixel{15, 1}, TwipsPerPixel{15, 1});
     w.SetTwipGeometry(TwipRect{0, 0, 1000, 1000});
     w.SetContentRect(TwipRect{45, 45, 910, 910});
     EXPECT_EQ(w.ContentPixels(), QRect(3, 3, 61, 61));

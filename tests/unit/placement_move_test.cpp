@@ -149,6 +149,25 @@ TEST_F(PlacementMoveTest, TextDragLandsOnWholePixelsAndSavesEvenInPlace) {
     }
 }
 
+TEST_F(PlacementMoveTest, WherePixelsAreHalfTwipsADragLandsWhereItShowedAndStaysThere) {
+    // 192 DPI without Qt's scaling: 7.5 twips per pixel, which 7 or 8 would have turned into a move.
+    platform.twipsPerPixelX = platform.twipsPerPixelY = TwipsPerPixel{15, 2};
+    StartWith({Record("a", 1500, 300, 3000, 1500)});
+    DragLabel(0, 0, 0, {{757, 383}});
+    // (1500 + 757) / 7.5 = 300.9 and (300 + 383) / 7.5 = 91.07, 3000 x 1500 twips are 400 x 200 pixels.
+    EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{300, 91, 700, 291}));
+    // Pixel 91 starts at twip 682.5: the memo keeps the first whole twip on it, which maps back to 91.
+    EXPECT_EQ(Geometry(0), (TwipRect{2250, 683, 3000, 1500}));
+    EXPECT_EQ(platform.twipsPerPixelY.ToPixels(683), 91);
+
+    // The pop-up opens at the pressed pixel, not one of a rounded ratio.
+    platform.popupAnswers.push_back(std::nullopt);
+    OnLabelMouseDown(*program, 0, MouseButton::Right, 0, 75, 150);
+    ASSERT_EQ(platform.popups.size(), 1u);
+    EXPECT_EQ(platform.popups[0].x, 310);  // (2250 + 75) / 7.5
+    EXPECT_EQ(platform.popups[0].y, 111);  // (683 + 150) / 7.5 = 111.07
+}
+
 TEST_F(PlacementMoveTest, LockedMemoDoesNotMoveButResizes) {
     StartWith({Record("a", 1000, 1000, 3000, 1500, "1000000000")});
     ForgetSettings();

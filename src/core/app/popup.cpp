@@ -27,8 +27,8 @@ void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x
     p.DragState = 2;
     const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
     // The press is relative to the text area, but added to the window's corner without the band.
-    const int px = (m.left + x) / p.platform.TwipsPerPixelX();
-    const int py = (m.top + y) / p.platform.TwipsPerPixelY();
+    const int px = p.platform.TwipsPerPixelX().ToPixels(m.left + x);
+    const int py = p.platform.TwipsPerPixelY().ToPixels(m.top + y);
     p.CurrentMemo = slot;
     SyncMenuChecks(p);
     if (auto chosen = p.platform.PopupMenu(px, py)) OnMenuCommand(p, *chosen);

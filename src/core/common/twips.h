@@ -31,6 +31,27 @@ struct TwipSize {
     friend bool operator==(const TwipSize&, const TwipSize&) = default;
 };
 
+// How many twips one screen pixel spans along one axis: 1440 / dots per inch, kept as the exact
+// fraction twips / pixels (15 at 96 DPI, 10 at 144, 15/2 at 192), so that no rounding of the ratio moves
+// a memo. Twips become pixels by integer division (toward zero); a pixel becomes the first twip
+// position that lies on it, so that converting back gives the same pixel.
+struct TwipsPerPixel {
+    std::int32_t twips = 15;
+    std::int32_t pixels = 1;
+
+    constexpr int ToPixels(std::int32_t length) const {
+        return static_cast<int>(static_cast<std::int64_t>(length) * pixels / twips);
+    }
+    constexpr std::int32_t ToTwips(int pixel) const {
+        const std::int64_t magnitude = static_cast<std::int64_t>(pixel < 0 ? -pixel : pixel) * twips;
+        const auto first = static_cast<std::int32_t>((magnitude + pixels - 1) / pixels);
+        return pixel < 0 ? -first : first;
+    }
+    constexpr double Value() const { return static_cast<double>(twips) / pixels; }
+
+    friend bool operator==(const TwipsPerPixel&, const TwipsPerPixel&) = default;
+};
+
 // Mouse pointer shapes of a memo window: 0 default, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E.
 enum class PointerShape { Default = 0, SizeNESW = 6, SizeNS = 7, SizeNWSE = 8, SizeWE = 9 };
 

@@ -14,11 +14,14 @@ using design::kBand;
 constexpr int kMinimumSize = design::kMinimumMemoSize;
 
 // A platform that reports no resolution must not make the core divide by zero.
-int TwipsX(const Program& p) {
-    return std::max(1, p.platform.TwipsPerPixelX());
+TwipsPerPixel Checked(TwipsPerPixel tpp) {
+    return (tpp.twips > 0 && tpp.pixels > 0) ? tpp : TwipsPerPixel{};
 }
-int TwipsY(const Program& p) {
-    return std::max(1, p.platform.TwipsPerPixelY());
+TwipsPerPixel TwipsX(const Program& p) {
+    return Checked(p.platform.TwipsPerPixelX());
+}
+TwipsPerPixel TwipsY(const Program& p) {
+    return Checked(p.platform.TwipsPerPixelY());
 }
 
 Memo* MemoAt(Program& p, int slot) {
@@ -39,7 +42,7 @@ void ApplyGeometry(Memo& m, const TwipRect& rect) {
 
 // The outline of memo m with its top-left corner at pixel (left, top) and the memo's size in pixels.
 void DrawMemoFrame(Program& p, const Memo& m, int left, int top) {
-    DrawMoveFrame(p, left, top, left + m.width / TwipsX(p), top + m.height / TwipsY(p));
+    DrawMoveFrame(p, left, top, left + TwipsX(p).ToPixels(m.width), top + TwipsY(p).ToPixels(m.height));
 }
 
 // Which edges a pointer at (x, y) on the band would drag, and the pointer shape that shows it.
@@ -148,8 +151,8 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
     p.DragState = 1;
     d.PressX = x;
     d.PressY = y;
-    d.FrameLeft = m->left / TwipsX(p);
-    d.FrameTop = m->top / TwipsY(p);
+    d.FrameLeft = TwipsX(p).ToPixels(m->left);
+    d.FrameTop = TwipsY(p).ToPixels(m->top);
     DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
 }
 
@@ -165,8 +168,8 @@ void LabelMouseMove(Program& p, int slot, int x, int y) {
     if (!d.outlineShown) return;
 
     DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
-    const int left = (m->left + (x - d.PressX)) / TwipsX(p);
-    const int top = (m->top + (y - d.PressY)) / TwipsY(p);
+    const int left = TwipsX(p).ToPixels(m->left + (x - d.PressX));
+    const int top = TwipsY(p).ToPixels(m->top + (y - d.PressY));
     DrawMemoFrame(p, *m, left, top);
     d.FrameLeft = left;
     d.FrameTop = top;
@@ -186,12 +189,16 @@ void LabelMouseUp(Program& p, int slot, int, int) {
     p.DragState = 0;
     if (d.outlineShown) {
         DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
-        const int tx = TwipsX(p);
-        const int ty = TwipsY(p);
-        if (m->window) m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, m->width / tx, m->height / ty);
-        // The memo lands on whole pixels; its twips follow from them.
-        m->left = d.FrameLeft * tx;
-        m->top = d.FrameTop * ty;
+        const TwipsPerPixel tx = TwipsX(p);
+        const TwipsPerPixel ty = TwipsY(p);
+        if (m->window)
+            m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
+                                        ty.ToPixels(m->height));
+        // The memo lands on whole pixels; its twips follow from them (the first twip of each pixel, so
+        // that the next start puts it on the same pixel, also where a pixel is not a whole number of
+        // twips).
+        m->left = tx.ToTwips(d.FrameLeft);
+        m->top = ty.ToTwips(d.FrameTop);
         if (m->window) m->window->Repaint();
     }
     SaveAllMemos(p);

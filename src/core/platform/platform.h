@@ -125,11 +125,13 @@ public:
     // --- screen
     // Primary screen size in twips.
     virtual TwipSize ScreenSize() const = 0;
-    // Twips per pixel horizontally.
-    virtual int TwipsPerPixelX() const = 0;
+    // Primary screen rectangle in twips of the virtual desktop (it need not start at 0, 0).
+    virtual TwipRect PrimaryScreenRect() const = 0;
+    // Twips per pixel horizontally, exactly (7.5 at 192 DPI is not rounded).
+    virtual TwipsPerPixel TwipsPerPixelX() const = 0;
     // Twips per pixel vertically.
-    virtual int TwipsPerPixelY() const = 0;
-    // Rectangles of all screens, in twips of the virtual desktop.
+    virtual TwipsPerPixel TwipsPerPixelY() const = 0;
+    // Rectangles of all screens, in twips of the virtual desktop, the primary screen first.
     virtual std::vector<TwipRect> ScreenRects() const = 0;
 
     // --- windows
