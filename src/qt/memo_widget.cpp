@@ -171,9 +171,14 @@ void MemoWidget::ClearCanvas() {
 }
 
 QImage& MemoWidget::Canvas() {
-    const QSize wanted = size().expandedTo(canvas_.size());
-    if (canvas_.isNull() || canvas_.size() != wanted) {
-        QImage grown(wanted, QImage::Format_ARGB32_Premultiplied);
+    // The drawing keeps the screen's own resolution, so that a calendar is as sharp as the text on a
+    // screen with more device pixels than Qt's pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize known = canvas_.isNull() ? QSize() : canvas_.deviceIndependentSize().toSize();
+    const QSize wanted = size().expandedTo(known);
+    if (canvas_.isNull() || known != wanted || canvas_.devicePixelRatio() != ratio) {
+        QImage grown(wanted * ratio, QImage::Format_ARGB32_Premultiplied);
+        grown.setDevicePixelRatio(ratio);
         // Text on the canvas must come out as large as the window's own fonts measure it.
         grown.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
         grown.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
@@ -228,7 +233,11 @@ void MemoWidget::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(content), text_, option);
 }
 
-MemoWidget::Surface MemoWidget::SurfaceAt(const QPoint& pixel) const {
+MemoWidget::Surface MemoWidget::SurfaceAt(const QPointF& position) const {
+    // The pixel under a position between Qt's pixels (a device pixel of a fractional scale) is the one
+    // it lies in, as for its twips, not the nearest.
+    const QPoint pixel(static_cast<int>(std::floor(position.x())),
+                       static_cast<int>(std::floor(position.y())));
     return ContentPixels().contains(pixel) ? Surface::Label : Surface::Band;
 }
 
@@ -248,7 +257,7 @@ void MemoWidget::mousePressEvent(QMouseEvent* event) {
     if (!button || !gate_) return;
     // The surface that takes the first button keeps the pointer until all buttons are up.
     if (event->buttons() == event->button() || pressed_ == Surface::None) {
-        pressed_ = SurfaceAt(event->position().toPoint());
+        pressed_ = SurfaceAt(event->position());
     }
     const Surface surface = pressed_;
     const QPoint at = TwipsOn(surface, event->position());
@@ -266,7 +275,7 @@ void MemoWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!gate_) return;
     const Surface surface = (event->buttons() != Qt::NoButton && pressed_ != Surface::None)
                                 ? pressed_
-                                : SurfaceAt(event->position().toPoint());
+                                : SurfaceAt(event->position());
     const QPoint at = TwipsOn(surface, event->position());
     const int buttons = ButtonsOf(event->buttons());
     const int shift = ShiftOf(event->modifiers());
@@ -282,7 +291,7 @@ void MemoWidget::mouseMoveEvent(QMouseEvent* event) {
 void MemoWidget::mouseReleaseEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!button || !gate_) return;
-    const Surface surface = pressed_ != Surface::None ? pressed_ : SurfaceAt(event->position().toPoint());
+    const Surface surface = pressed_ != Surface::None ? pressed_ : SurfaceAt(event->position());
     if (event->buttons() == Qt::NoButton) pressed_ = Surface::None;
     const QPoint at = TwipsOn(surface, event->position());
     const int shift = ShiftOf(event->modifiers());
@@ -303,7 +312,7 @@ void MemoWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     if (!gate_) return;
     // The second press of a double-click is the double-click itself, not another press.
-    pressed_ = SurfaceAt(event->position().toPoint());
+    pressed_ = SurfaceAt(event->position());
     if (pressed_ != Surface::Label) return;
     const int slot = slot_;
     gate_->Deliver([&](EventSink& sink) { sink.LabelDoubleClick(slot); });

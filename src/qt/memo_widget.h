@@ -60,7 +60,7 @@ protected:
 private:
     enum class Surface { None, Label, Band };
 
-    Surface SurfaceAt(const QPoint& pixel) const;
+    Surface SurfaceAt(const QPointF& position) const;
     // The event position in twips of the surface: relative to the text area for the label.
     QPoint TwipsOn(Surface surface, const QPointF& pixel) const;
     void ApplyTopmost();
