@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -83,11 +84,33 @@ void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) {
 
 std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
     EventGate::ModalScope modal(gate_);
+    // The commands of the menu open their dialogs on the monitor of the memo it was opened on.
+    memoPoint_ = QPoint(xPixels, yPixels);
     return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
 }
 
 QWidget* QtPlatform::DialogParent() const {
     return editor_->isVisible() ? editor_.get() : nullptr;
+}
+
+QScreen* QtPlatform::DialogScreen() const {
+    if (QWidget* parent = DialogParent()) return parent->screen();
+    QScreen* screen = memoPoint_ ? QGuiApplication::screenAt(*memoPoint_) : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void QtPlatform::PlaceOnMemoScreen(QWidget& dialog) const {
+    // Over the editor Qt centres a dialog by itself; without it, on the memo's monitor, not the one
+    // under the pointer or the primary one.
+    if (DialogParent()) return;
+    QScreen* screen = DialogScreen();
+    if (!screen) return;
+    dialog.setScreen(screen);
+    dialog.adjustSize();
+    QRect frame(QPoint(0, 0), dialog.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog.move(frame.topLeft());
 }
 
 namespace {
@@ -105,6 +128,7 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
                     DialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
     KeepOnTop(box);
+    PlaceOnMemoScreen(box);
     box.exec();
 }
 
@@ -118,6 +142,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
     dialog.setWindowTitle(ToQString(title));
     dialog.setLabelText(CoreTextToDisplay(message));
     dialog.setTextValue(CoreTextToDisplay(defaultText));
+    PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return ToStdString(dialog.textValue());
 }
@@ -126,6 +151,7 @@ std::optional<FontChoice> QtPlatform::FontDialog(const MemoFont& font, Rgb colou
     EventGate::ModalScope modal(gate_);
     FontEffectsDialog dialog(font, colour, DialogParent());
     KeepOnTop(dialog);
+    PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Choice();
 }
@@ -137,6 +163,7 @@ std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
     KeepOnTop(dialog);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("色の設定"));
+    PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid()) return std::nullopt;
@@ -152,6 +179,7 @@ std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, 
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters = ConvertFileFilter(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

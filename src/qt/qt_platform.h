@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -69,6 +71,11 @@ public:
 private:
     // The window a dialog belongs to: the editor while it is shown, else none (centred on the screen).
     QWidget* DialogParent() const;
+    // The monitor a dialog opens on: the editor's, else that of the memo whose pop-up menu was last
+    // opened, else the one under the pointer.
+    QScreen* DialogScreen() const;
+    // Centres a dialog without the editor on that monitor.
+    void PlaceOnMemoScreen(QWidget& dialog) const;
 
     EventGate gate_;
     TwipsPerPixel tppX_;
@@ -80,6 +87,7 @@ private:
     PictureCache pictures_;
     std::unique_ptr<InstanceLock> lock_;
     bool quitRequested_ = false;
+    std::optional<QPoint> memoPoint_;
 };
 
 }  // namespace kamiba
