@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "design/window_design.h"
@@ -17,11 +18,17 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
       gate_(gate),
       tppX_(tppX),
       tppY_(tppY),
-      client_(new QWidget(this)),
+      client_(new QWidget),
       textBox_(new QPlainTextEdit(client_)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("かみば"));
-    setCentralWidget(client_);
+    // Below the menu bar: the further rows of menus a narrow editor needs, then the client area.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(client_, 1);
+    setCentralWidget(central);
     client_->setObjectName(QStringLiteral("client"));
     textBox_->setObjectName(QStringLiteral("Text1"));
     textBox_->setFrameShape(QFrame::NoFrame);
@@ -37,6 +44,8 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     });
     // The menu bar belongs in the window: a desktop-wide menu would leave the editor without one.
     menuBar()->setNativeMenuBar(false);
+    rows_ = std::make_unique<MenuRows>(*menuBar(), *column);
+    setMinimumWidth(rows_->MinimumWidth());
 
     const QRect designed = TwipsToPixels(design::kEditorRect, tppX_, tppY_);
     move(designed.topLeft());
@@ -81,18 +90,27 @@ void EditorWidget::SetGeometry(const TwipRect& rect) {
     const int frameWidth = frame.width() - inner.width();
     const int frameHeight = frame.height() - inner.height();
     const QSize before = size();
+    setMinimumWidth(rows_->MinimumWidth());
     inSetGeometry_ = true;
     // A top-level's move places its frame, its resize sizes what lies inside the frame.
     move(tppX_.ToPixels(rect.left), tppY_.ToPixels(rect.top));
     resize(std::max(1, tppX_.ToPixels(rect.width) - frameWidth),
            std::max(1, tppY_.ToPixels(rect.height) - frameHeight));
     inSetGeometry_ = false;
+    FitMenuRows();
     if (size() != before) NotifyResized();
+}
+
+void EditorWidget::FitMenuRows() {
+    // Only an editor narrower than its widest menu caption is made wider: every menu stays whole.
+    setMinimumWidth(rows_->MinimumWidth());
+    rows_->Fit(width());
 }
 
 TwipSize EditorWidget::ClientSize() const {
     // A hidden window lays itself out only when shown; the program measures it before that.
-    if (QLayout* l = layout()) {
+    rows_->Fit(width());
+    for (QLayout* l : {layout(), centralWidget()->layout()}) {
         l->invalidate();
         l->activate();
     }
@@ -156,6 +174,7 @@ void EditorWidget::DeliverActivation(int retryMs) {
 }
 
 void EditorWidget::resizeEvent(QResizeEvent* event) {
+    FitMenuRows();
     QMainWindow::resizeEvent(event);
     if (!inSetGeometry_) NotifyResized();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "qt/event_sink.h"
+#include "qt/menu_rows.h"
 #include "qt/menus.h"
 
 namespace kamiba {
@@ -20,6 +21,10 @@ public:
     EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tppY);
 
     MenuSet& Menus() { return *menus_; }
+    // The rows of top-level menus, the menu bar first.
+    std::vector<QMenuBar*> MenuRowBars() const { return rows_->Rows(); }
+    // Spreads the top-level menus over the rows the window's width needs.
+    void FitMenuRows();
     QPlainTextEdit* TextBox() const { return textBox_; }
 
     void Show() override;
@@ -54,6 +59,7 @@ private:
     QWidget* client_;
     QPlainTextEdit* textBox_;
     std::unique_ptr<MenuSet> menus_;
+    std::unique_ptr<MenuRows> rows_;
     // The activation state the program was last told, not the window's own.
     bool active_ = false;
     QTimer activationRetry_;

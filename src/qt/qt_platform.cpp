@@ -80,6 +80,8 @@ void QtPlatform::HideMoveOutline() {
 
 void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) {
     editor_->Menus().Apply(item, state);
+    // A top-level item shown or hidden may change how many rows the menus take.
+    if (MenuEntryOf(item).parent == MenuItem::ROOT) editor_->FitMenuRows();
 }
 
 std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {

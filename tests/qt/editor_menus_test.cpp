@@ -134,6 +134,58 @@ TEST_F(QtEditorTest, MenuBarHoldsTheFiveTopLevelItems) {
     EXPECT_EQ(top[4]->menu(), menus().Submenu(MenuItem::M_FILE));
 }
 
+TEST_F(QtEditorTest, ANarrowEditorKeepsItsWidthAndPutsItsMenusOnMoreRows) {
+    // Every top-level menu stays one click away (no ">>" button), and the editor keeps the memo's width,
+    // which a replaced memo takes over, unless the memo is narrower than a single menu caption.
+    struct Row {
+        const char* name;
+        int widthTwips;
+        bool oneRow;
+    };
+    const QList<QAction*> items = editor().menuBar()->actions();
+    editor().Show();
+    int oneRowClient = 0;
+    for (const Row& row :
+         {Row{"wide", 9000, true}, Row{"memo width", 1500, false}, Row{"tiny", 300, false}}) {
+        editor().SetGeometry(TwipRect{1500, 3000, row.widthTwips, 3000});
+        const TwipSize client = editor().ClientSize();
+        // Only an editor narrower than one menu caption is widened to hold it.
+        const int frame = editor().frameGeometry().width() - editor().width();
+        EXPECT_EQ(editor().width(), std::max(row.widthTwips / 15 - frame, editor().minimumWidth()))
+            << row.name;
+        EXPECT_LT(editor().minimumWidth() * 15, 1500) << row.name;
+        QList<QAction*> all;
+        int shownRows = 0;
+        for (QMenuBar* bar : editor().MenuRowBars()) {
+            all += bar->actions();
+            if (bar->isHidden()) continue;
+            ++shownRows;
+            EXPECT_EQ(bar->width(), editor().width()) << row.name;
+            for (QAction* a : bar->actions()) {
+                if (!a->isVisible()) continue;
+                const QRect at = bar->actionGeometry(a);
+                EXPECT_TRUE(bar->rect().contains(at)) << row.name << " " << a->text().toStdString();
+            }
+            const auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+            EXPECT_TRUE(!more || more->isHidden()) << row.name;
+        }
+        EXPECT_EQ(all, items) << row.name;
+        if (row.oneRow) {
+            EXPECT_EQ(shownRows, 1) << row.name;
+            oneRowClient = client.height;
+        } else {
+            EXPECT_GE(shownRows, 2) << row.name;
+            // The further rows come out of the client area, which the margins of the memo then include.
+            EXPECT_LT(client.height, oneRowClient) << row.name;
+        }
+    }
+    // Hiding the pop-up's item (it is the last) never adds a row; showing the editor wide again takes
+    // the rows away.
+    platform.SetMenuState(MenuItem::M_FILE, MenuState{false, true, false});
+    editor().SetGeometry(TwipRect{1500, 3000, 9000, 3000});
+    EXPECT_EQ(editor().ClientSize().height, oneRowClient);
+}
+
 TEST_F(QtEditorTest, EveryTableRowIsAnItemUnderItsParentInOrder) {
     std::map<const QWidget*, int> position;
     for (const MenuEntry& e : MenuTable()) {
