@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +7,7 @@
 #include "qt/autostart.h"
 #include "qt/event_sink.h"
 #include "qt/fonts.h"
+#include "qt/language.h"
 #include "qt/program_icon.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -42,10 +41,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(kamiba::ProgramIcon());
 
     // The standard dialogs speak the program's language.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTranslator);
-    }
+    kamiba::InstallJapaneseTranslations();
     kamiba::InstallFontSubstitutions();
 
     kamiba::QtPlatform platform;
