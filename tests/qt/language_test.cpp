@@ -1,3 +1,5 @@
+#include "qt/language.h"
+
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
@@ -7,8 +9,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-
-#include "qt/language.h"
 
 namespace kamiba {
 namespace {
@@ -37,7 +37,8 @@ TEST(QtLanguageTest, StandardDialogsSpeakJapaneseWhateverTheDesktopSpeaks) {
     QFileDialog file;
     file.setOption(QFileDialog::DontUseNativeDialog);
     const QStringList fileTexts = Texts(file);
-    EXPECT_FALSE(fileTexts.filter(QStringLiteral("ファイル")).isEmpty()) << fileTexts.join(u'|').toStdString();
+    EXPECT_FALSE(fileTexts.filter(QStringLiteral("ファイル")).isEmpty())
+        << fileTexts.join(u'|').toStdString();
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
