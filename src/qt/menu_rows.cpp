@@ -77,8 +77,10 @@ void MenuRows::Fit(int width) {
         for (qsizetype i = 0; i < items_.size(); ++i) {
             if (rowOf[static_cast<std::size_t>(i)] == r) wanted << items_[i];
         }
-        if (bar->actions() != wanted) {
-            for (QAction* a : bar->actions()) bar->removeAction(a);
+        const QList<QAction*> held = bar->actions();
+        // Compared by hand: QList's own comparison of two empty lists hands memcmp a null pointer.
+        if (held.size() != wanted.size() || !std::equal(held.begin(), held.end(), wanted.begin())) {
+            for (QAction* a : held) bar->removeAction(a);
             bar->addActions(wanted);
         }
         if (r > 0) {
