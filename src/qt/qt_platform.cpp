@@ -50,6 +50,11 @@ TwipSize QtPlatform::ScreenSize() const {
     return TwipSize{r.width() * tppX_, r.height() * tppY_};
 }
 
+TwipRect QtPlatform::PrimaryScreenRect() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return ToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
+}
+
 std::vector<TwipRect> QtPlatform::ScreenRects() const {
     std::vector<TwipRect> rects;
     for (const QScreen* screen : QGuiApplication::screens())

@@ -37,6 +37,7 @@ public:
     int TwipsPerPixelX() const override { return tppX_; }
     int TwipsPerPixelY() const override { return tppY_; }
     std::vector<TwipRect> ScreenRects() const override;
+    TwipRect PrimaryScreenRect() const override;
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
     EditorWindow& Editor() override { return *editor_; }

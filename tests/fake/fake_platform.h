@@ -146,6 +146,10 @@ public:
     int TwipsPerPixelY() const override { return twipsPerPixelY; }
     // The list of screens, or the primary screen alone when the list is empty.
     std::vector<TwipRect> ScreenRects() const override;
+    // screenSize at (primaryLeft, primaryTop).
+    TwipRect PrimaryScreenRect() const override {
+        return {primaryLeft, primaryTop, screenSize.width, screenSize.height};
+    }
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
     EditorWindow& Editor() override { return editor; }
@@ -193,6 +197,8 @@ public:
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
     std::vector<TwipRect> screens;  // empty: one screen of screenSize at (0, 0)
+    std::int32_t primaryLeft = 0;   // the primary screen's origin
+    std::int32_t primaryTop = 0;
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
     DateTime now;  // 2000-01-01 00:00:00 unless set
     std::string clipboard;

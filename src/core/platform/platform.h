@@ -131,6 +131,8 @@ public:
     virtual int TwipsPerPixelY() const = 0;
     // Rectangles of all screens, in twips of the virtual desktop.
     virtual std::vector<TwipRect> ScreenRects() const = 0;
+    // The primary screen's rectangle (its origin and ScreenSize), in twips of the virtual desktop.
+    virtual TwipRect PrimaryScreenRect() const = 0;
 
     // --- windows
     // A new, hidden memo window for a memo slot; its events carry the slot.
