@@ -75,7 +75,7 @@ FakePlatform::~FakePlatform() {
 }
 
 std::vector<TwipRect> FakePlatform::ScreenRects() const {
-    if (screens.empty()) return {TwipRect{0, 0, screenSize.width, screenSize.height}};
+    if (screens.empty()) return {PrimaryScreenRect()};
     return screens;
 }
 

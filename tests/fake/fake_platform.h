@@ -196,7 +196,7 @@ public:
     TwipSize screenSize{9600, 7200};
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
-    std::vector<TwipRect> screens;  // empty: one screen of screenSize at (0, 0)
+    std::vector<TwipRect> screens;  // empty: the primary screen alone
     std::int32_t primaryLeft = 0;   // the primary screen's origin
     std::int32_t primaryTop = 0;
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
