@@ -28,10 +28,10 @@ struct Desk {
             const int height = 600 + (i % 5) * 150;
             const unsigned back = (static_cast<unsigned>(i) * 40503u) % 0x1000000u;
             file += "\"0000000000\"," + std::to_string(top) + "," + std::to_string(left) + "," +
-                    std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(width - 90) + "," +
-                    std::to_string(height - 90) + ",\"" + (i % 3 == 0 ? "買い物：牛乳、卵" : "Meeting ") +
-                    std::to_string(i) + "\r\n会議は３時～\",\"IPAGothic\",9,0,0," + std::to_string(back) +
-                    ",0,\"\"\r\n";
+                    std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(width - 90) +
+                    "," + std::to_string(height - 90) + ",\"" +
+                    (i % 3 == 0 ? "買い物：牛乳、卵" : "Meeting ") + std::to_string(i) +
+                    "\r\n会議は３時～\",\"IPAGothic\",9,0,0," + std::to_string(back) + ",0,\"\"\r\n";
         }
         platform.WriteSettingsBytes(EncodeCp932(file).bytes);
         StartUp(*program, "");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # 画面右－並べる on ten memos under a real X server: the memos line up in touching columns at the
 # right edge of the 1280 x 1024 screen (19200 x 15360 twips at 15 twips per pixel), in the order of
-# their distance to the right edge, and the settings file holds the new positions.
+# their distance to the right edge, and the settings file holds the new positions. Then メモの幅を統一
+# from memo 0 gives every memo its width where it stands.
 # Usage: arrange_e2e.sh path/to/kamiba
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
@@ -17,12 +18,12 @@ arranged=(
     "16200 3015" "14700 0" "16200 9045" "14700 6030" "11700 0"
     "14700 12060" "11700 6030" "10200 3015" "7200 0" "10200 9045")
 
-file_of() {  # the settings file with memo i at its geometry, or where it was arranged (arg "arranged")
-    local i left top width height
+file_of() {  # the settings file with memo i at its geometry, or where it was arranged (arg "arranged"),
+    local i left top width height  # with every width $2 when given
     for i in "${!geometry[@]}"; do
         read -r left top width height <<<"${geometry[$i]}"
         [ "$1" = arranged ] && read -r left top <<<"${arranged[$i]}"
-        record 0000000000 "$top" "$left" "$width" "$height" "メモ$i"
+        record 0000000000 "$top" "$left" "${2:-$width}" "$height" "メモ$i"
     done
 }
 file_of initial >"$INI"
@@ -37,11 +38,12 @@ popup_up() { windows_at_least "$APP_PID" 11; }
 wait_for 5 popup_up || fail "no pop-up menu"
 xdotool key --delay 100 Down Down Down Down Down Right Right Return
 
-in_place() {
+in_place() {  # [width for all]
     local i left top width height
     for i in "${!geometry[@]}"; do
         read -r left top width height <<<"${geometry[$i]}"
         read -r left top <<<"${arranged[$i]}"
+        width=${1:-$width}
         has_window "$APP_PID" "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))" || return 1
     done
 }
@@ -53,6 +55,22 @@ file_is_arranged() { cmp -s "$INI" <(file_of arranged); }
 if ! wait_for 5 file_is_arranged; then
     fail "the settings file does not hold the new positions"
     diff <(file_of arranged | iconv -f CP932 -t UTF-8) <(settings_text) >&2
+fi
+
+# メモの幅を統一 from memo 0, now at pixel (1080, 201): the third item of 整　列.
+popup_closed() { ! windows_at_least "$APP_PID" 11; }
+wait_for 5 popup_closed || fail "the pop-up menu stays open"
+xdotool mousemove 1100 220 click 3
+wait_for 5 popup_up || fail "no pop-up menu on memo 0"
+xdotool key --delay 100 Down Down Down Down Down Right Down Down Return
+if ! wait_for 5 in_place 3000; then
+    fail "the memos do not all have memo 0's width where they stand"
+    mapped_windows "$APP_PID" >&2
+fi
+file_is_unified() { cmp -s "$INI" <(file_of arranged 3000); }
+if ! wait_for 5 file_is_unified; then
+    fail "the settings file does not hold the unified widths"
+    diff <(file_of arranged 3000 | iconv -f CP932 -t UTF-8) <(settings_text) >&2
 fi
 is_running "$APP_PID" || fail "the program ended"
 

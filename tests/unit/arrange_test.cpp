@@ -1,3 +1,5 @@
+#include "arrange/arrange.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "arrange/arrange.h"
 #include "fake/program_fixture.h"
 #include "model/memo_set.h"
 
@@ -148,10 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"あいうえおかきくけこさしすせそたちつてと", 0, 20}},
                    M_FILE_NARABI_RD,
                    {{8600, 0}, {8600, 1015}, {8600, 2030}}},
-        ArrangeRow{"ExcludedMemosKeepTheirPlace",
-                   {{"a", 3000, 3000}, kExcluded, {"b", 3000, 3010}, {"c", 3000, 3020, 1000, 1000, "0000000020"}},
-                   M_FILE_NARABI_LN,
-                   {{0, 0}, {500, 600}, {0, 1015}, {3000, 3020}}},
+        ArrangeRow{
+            "ExcludedMemosKeepTheirPlace",
+            {{"a", 3000, 3000}, kExcluded, {"b", 3000, 3010}, {"c", 3000, 3020, 1000, 1000, "0000000020"}},
+            M_FILE_NARABI_LN,
+            {{0, 0}, {500, 600}, {0, 1015}, {3000, 3020}}},
         ArrangeRow{"EveryMemoExcludedNothingMovesTheFileIsWritten",
                    {kExcluded, kExcluded},
                    M_FILE_NARABI_RN,
@@ -211,22 +213,21 @@ TEST_P(KeyTable, KeyTextOfOneMemo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTable,
-    ::testing::Values(
-        KeyRow{"TextShort", {"メモ"}, "R", "D", "メモ007"},
-        KeyRow{"TextFirstTwentyCharacters",
-               {"一二三四五六七八九十abcdefghijKLMN"},
-               "L",
-               "D",
-               "一二三四五六七八九十abcdefghij007"},
-        KeyRow{"Colour", {"a", 0, 0, 10, 10, "0000000000", 8454143}, "L", "C", "8454143007"},
-        KeyRow{"Width", {"a", 0, 0, 900, 10}, "R", "W", "900007"},
-        KeyRow{"LeftPosition", {"a", 1234, 56}, "L", "P", "201234200056007"},
-        KeyRow{"LeftNegative", {"a", -300, -15}, "L", "P", "100300100015007"},
-        KeyRow{"LeftSixDigits", {"a", -123456, 0}, "L", "P", "1123456200000007"},
-        KeyRow{"RightDistance", {"a", 6000, 10, 3000, 10}, "R", "P", "200600200010007"},
-        KeyRow{"RightBeyondTheEdge", {"a", 9000, 10, 3000, 10}, "R", "P", "102400200010007"},
-        KeyRow{"OtherOrderGoesBySide", {"a", 1234, 56}, "L", "X", "201234200056007"},
-        KeyRow{"OtherSideIsTheLeftSide", {"a", 1234, 56}, "?", "P", "201234200056007"}),
+    ::testing::Values(KeyRow{"TextShort", {"メモ"}, "R", "D", "メモ007"},
+                      KeyRow{"TextFirstTwentyCharacters",
+                             {"一二三四五六七八九十abcdefghijKLMN"},
+                             "L",
+                             "D",
+                             "一二三四五六七八九十abcdefghij007"},
+                      KeyRow{"Colour", {"a", 0, 0, 10, 10, "0000000000", 8454143}, "L", "C", "8454143007"},
+                      KeyRow{"Width", {"a", 0, 0, 900, 10}, "R", "W", "900007"},
+                      KeyRow{"LeftPosition", {"a", 1234, 56}, "L", "P", "201234200056007"},
+                      KeyRow{"LeftNegative", {"a", -300, -15}, "L", "P", "100300100015007"},
+                      KeyRow{"LeftSixDigits", {"a", -123456, 0}, "L", "P", "1123456200000007"},
+                      KeyRow{"RightDistance", {"a", 6000, 10, 3000, 10}, "R", "P", "200600200010007"},
+                      KeyRow{"RightBeyondTheEdge", {"a", 9000, 10, 3000, 10}, "R", "P", "102400200010007"},
+                      KeyRow{"OtherOrderGoesBySide", {"a", 1234, 56}, "L", "X", "201234200056007"},
+                      KeyRow{"OtherSideIsTheLeftSide", {"a", 1234, 56}, "?", "P", "201234200056007"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ProgramFixture, PositionKeysAreRelativeToThePrimaryScreen) {
@@ -260,30 +261,23 @@ TEST_P(ListOrderTable, FirstComesBeforeSecond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Order, ListOrderTable,
-    ::testing::Values(OrderRow{"NeverNumerically", "1200000", "900001"},
-                      OrderRow{"NegativeBeforeZero", "100300", "200000"},
-                      OrderRow{"SmallerMagnitudeFirst", "100015", "100300"},
-                      OrderRow{"PrefixFirst", "abc", "abcd"},
-                      OrderRow{"CaseIgnored", "abc", "ABD"},
-                      OrderRow{"CaseIgnoredOtherWay", "ABC", "abd"},
-                      OrderRow{"LettersFoldToLowerCase", "_x", "Bx"},
-                      OrderRow{"DigitsBeforeLetters", "9", "a"},
-                      OrderRow{"AsciiBeforeHalfWidthKatakana", "z", "ｱ"},
-                      OrderRow{"HalfWidthKatakanaBeforeSymbols", "ｱ", "。"},
-                      OrderRow{"FullWidthDigitsBeforeFullWidthLetters", "９", "Ａ"},
-                      OrderRow{"FullWidthCaseIgnored", "ａｂ", "ＡＣ"},
-                      OrderRow{"FullWidthLettersBeforeHiragana", "ｚ", "あ"},
-                      OrderRow{"HiraganaInSyllabaryOrder", "あか", "いか"},
-                      OrderRow{"HiraganaBeforeKatakana", "ん", "ア"},
-                      OrderRow{"KatakanaBeforeGreek", "ヶ", "α"},
-                      OrderRow{"GreekCaseIgnored", "αβ", "ΑΓ"},
-                      OrderRow{"GreekBeforeCyrillic", "ω", "а"},
-                      OrderRow{"CyrillicCaseIgnored", "аб", "АВ"},
-                      OrderRow{"CyrillicBeforeKanji", "я", "亜"},
-                      OrderRow{"FirstLevelKanjiByReading", "安", "一"},
-                      OrderRow{"FirstLevelBeforeSecondLevel", "腕", "弌"},
-                      OrderRow{"CharactersBeyondTheCodePageLast", "熙", "한"},
-                      OrderRow{"BeyondTheCodePageByCodePoint", "한", "😀"}),
+    ::testing::Values(
+        OrderRow{"NeverNumerically", "1200000", "900001"}, OrderRow{"NegativeBeforeZero", "100300", "200000"},
+        OrderRow{"SmallerMagnitudeFirst", "100015", "100300"}, OrderRow{"PrefixFirst", "abc", "abcd"},
+        OrderRow{"CaseIgnored", "abc", "ABD"}, OrderRow{"CaseIgnoredOtherWay", "ABC", "abd"},
+        OrderRow{"LettersFoldToLowerCase", "_x", "Bx"}, OrderRow{"DigitsBeforeLetters", "9", "a"},
+        OrderRow{"AsciiBeforeHalfWidthKatakana", "z", "ｱ"},
+        OrderRow{"HalfWidthKatakanaBeforeSymbols", "ｱ", "。"},
+        OrderRow{"FullWidthDigitsBeforeFullWidthLetters", "９", "Ａ"},
+        OrderRow{"FullWidthCaseIgnored", "ａｂ", "ＡＣ"},
+        OrderRow{"FullWidthLettersBeforeHiragana", "ｚ", "あ"},
+        OrderRow{"HiraganaInSyllabaryOrder", "あか", "いか"}, OrderRow{"HiraganaBeforeKatakana", "ん", "ア"},
+        OrderRow{"KatakanaBeforeGreek", "ヶ", "α"}, OrderRow{"GreekCaseIgnored", "αβ", "ΑΓ"},
+        OrderRow{"GreekBeforeCyrillic", "ω", "а"}, OrderRow{"CyrillicCaseIgnored", "аб", "АВ"},
+        OrderRow{"CyrillicBeforeKanji", "я", "亜"}, OrderRow{"FirstLevelKanjiByReading", "安", "一"},
+        OrderRow{"FirstLevelBeforeSecondLevel", "腕", "弌"},
+        OrderRow{"CharactersBeyondTheCodePageLast", "熙", "한"},
+        OrderRow{"BeyondTheCodePageByCodePoint", "한", "😀"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ListOrder, TextsEqualButForCaseCompareEqual) {
