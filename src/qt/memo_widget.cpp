@@ -14,6 +14,7 @@
 #include "qt/convert.h"
 #include "qt/fonts.h"
 #include "qt/memo_painter.h"
+#include "qt/native_move.h"
 
 namespace kamiba {
 
@@ -94,7 +95,11 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
 }
 
 void MemoWidget::SetTwipGeometry(const TwipRect& rect) {
-    setGeometry(TwipsToPixels(rect, tppX_, tppY_));
+    const QRect pixels = TwipsToPixels(rect, tppX_, tppY_);
+    // A pure move of a shown memo (an arrangement moves hundreds at once) goes straight to the
+    // window system; a change of size, or a hidden window, goes through Qt.
+    if (pixels.size() == size() && MoveShownWindowNatively(*this, pixels.topLeft())) return;
+    setGeometry(pixels);
 }
 
 // Each setter repaints only on a real change: a tick sends a macro memo only what changed, and a

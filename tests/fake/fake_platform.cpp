@@ -75,12 +75,12 @@ FakePlatform::~FakePlatform() {
 }
 
 TwipRect FakePlatform::PrimaryScreenRect() const {
-    if (screens.empty()) return TwipRect{0, 0, screenSize.width, screenSize.height};
+    if (screens.empty()) return TwipRect{primaryLeft, primaryTop, screenSize.width, screenSize.height};
     return screens.front();
 }
 
 std::vector<TwipRect> FakePlatform::ScreenRects() const {
-    if (screens.empty()) return {TwipRect{0, 0, screenSize.width, screenSize.height}};
+    if (screens.empty()) return {PrimaryScreenRect()};
     return screens;
 }
 

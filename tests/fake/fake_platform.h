@@ -193,7 +193,9 @@ public:
     TwipSize screenSize{9600, 7200};
     TwipsPerPixel twipsPerPixelX;
     TwipsPerPixel twipsPerPixelY;
-    std::vector<TwipRect> screens;  // empty: one screen of screenSize at (0, 0)
+    std::vector<TwipRect> screens;  // empty: one screen of screenSize at (primaryLeft, primaryTop)
+    std::int32_t primaryLeft = 0;   // the primary screen's origin while screens is empty
+    std::int32_t primaryTop = 0;
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
     DateTime now;  // 2000-01-01 00:00:00 unless set
     std::string clipboard;

@@ -72,6 +72,7 @@ TEST_F(QtMemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
     EXPECT_EQ(platform.ScreenSize(), (TwipSize{1280 * 15, 1024 * 15}));
     ASSERT_EQ(platform.ScreenRects().size(), 1u);
     EXPECT_EQ(platform.ScreenRects()[0], (TwipRect{0, 0, 1280 * 15, 1024 * 15}));
+    EXPECT_EQ(platform.PrimaryScreenRect(), platform.ScreenRects()[0]);
 }
 
 TEST_F(QtMemoWindowTest, GeometryInTwipsBecomesWholePixels) {

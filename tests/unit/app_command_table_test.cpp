@@ -17,10 +17,7 @@ using enum MenuItem;
 // commands from here into the command table.
 const std::set<MenuItem> kNotBuiltYet = {
     // Pictures.
-    M_FILE_IMAGE_SET, M_FILE_IMAGE_CLEAR, M_IMAGE_SIZE, M_IMAGE_WIDTH, M_IMAG_HEIGHT,
-    // Arrangement.
-    M_FILE_NARABI_RN, M_FILE_NARABI_RD, M_FILE_NARABI_RC, M_FILE_NARABI_RW, M_FILE_NARABI_LN,
-    M_FILE_NARABI_LD, M_FILE_NARABI_LC, M_FILE_NARABI_LW, M_FILE_NARABI_W, M_FILE_NARABI_TGF};
+    M_FILE_IMAGE_SET, M_FILE_IMAGE_CLEAR, M_IMAGE_SIZE, M_IMAGE_WIDTH, M_IMAG_HEIGHT};
 
 bool InPopupMenu(MenuItem item) {
     for (MenuItem i = item; i != ROOT; i = MenuEntryOf(i).parent) {

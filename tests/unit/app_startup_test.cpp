@@ -209,7 +209,9 @@ TEST_P(OnScreenTable, OffScreenMemoRearrangesAll) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Window(0)->geometry.left != 1000, row.arranged);
     if (row.arranged) {
-        EXPECT_EQ(Window(0)->geometry.left + Window(0)->geometry.width, 9600) << "right edge";
+        const TwipRect primary = platform.PrimaryScreenRect();
+        EXPECT_EQ(Window(0)->geometry.left + Window(0)->geometry.width, primary.left + primary.width)
+            << "right edge";
     }
 }
 
@@ -224,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenRow{"TopEdgeAtScreenHeight", {}, 1000, 7200, 2000, true},
         ScreenRow{"HalfVisibleAtRight", {}, 8000, 2000, 3000, false},
         ScreenRow{"FarLeftStaysAlone", {}, -5000, 2000, 2000, false},
+        ScreenRow{"OneScreenAwayFromTheOrigin", {{9600, 0, 9600, 7200}}, 12000, 2000, 2000, false},
+        ScreenRow{"BeyondOneScreenAwayFromTheOrigin", {{9600, 0, 9600, 7200}}, 19200, 2000, 2000, true},
         ScreenRow{"OnSecondScreenToTheRight", kTwoSideBySide, 12000, 2000, 2000, false},
         ScreenRow{"BeyondSecondScreen", kTwoSideBySide, 19200, 2000, 2000, true},
         ScreenRow{"BelowBothScreens", kTwoSideBySide, 12000, 7200, 2000, true},

@@ -44,8 +44,18 @@ constexpr CommandRow kCommands[] = {
     {MenuItem::OPTION_LOCK_ACAN, [](Program& p) { LockAllCommand(p, false); }, true},
 
     // Arrangement.
-    {MenuItem::M_FILE_NARABI_R, [](Program& p) { ArrangeOverlapping(p, true); }, true},
-    {MenuItem::M_FILE_NARABI_L, [](Program& p) { ArrangeOverlapping(p, false); }, true},
+    {MenuItem::M_FILE_NARABI_RN, ArrangeCommandOf<MenuItem::M_FILE_NARABI_RN>, true},
+    {MenuItem::M_FILE_NARABI_R, ArrangeCommandOf<MenuItem::M_FILE_NARABI_R>, true},
+    {MenuItem::M_FILE_NARABI_RD, ArrangeCommandOf<MenuItem::M_FILE_NARABI_RD>, true},
+    {MenuItem::M_FILE_NARABI_RC, ArrangeCommandOf<MenuItem::M_FILE_NARABI_RC>, true},
+    {MenuItem::M_FILE_NARABI_RW, ArrangeCommandOf<MenuItem::M_FILE_NARABI_RW>, true},
+    {MenuItem::M_FILE_NARABI_LN, ArrangeCommandOf<MenuItem::M_FILE_NARABI_LN>, true},
+    {MenuItem::M_FILE_NARABI_L, ArrangeCommandOf<MenuItem::M_FILE_NARABI_L>, true},
+    {MenuItem::M_FILE_NARABI_LD, ArrangeCommandOf<MenuItem::M_FILE_NARABI_LD>, true},
+    {MenuItem::M_FILE_NARABI_LC, ArrangeCommandOf<MenuItem::M_FILE_NARABI_LC>, true},
+    {MenuItem::M_FILE_NARABI_LW, ArrangeCommandOf<MenuItem::M_FILE_NARABI_LW>, true},
+    {MenuItem::M_FILE_NARABI_W, UnifyWidthCommand, true},
+    {MenuItem::M_FILE_NARABI_TGF, ToggleExclusionCommand, true},
 
     // Calendars and clock.
     {MenuItem::CALENDAR_SET, CalendarThisMonthCommand, true},

@@ -29,12 +29,10 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
-// Whether a memo lies wholly beyond the screens: with one screen, its left edge at or beyond the
-// screen's width or its top edge at or beyond its height. With several, only when no screen
-// reaches past the memo's left edge and below its top edge, so that a memo on a monitor to the
-// right of the primary one stays where it is.
-bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens, TwipSize primary) {
-    if (screens.size() <= 1) return m.left >= primary.width || m.top >= primary.height;
+// Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
+// top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
+// top edge at or beyond its height; a memo on a monitor to the right of the primary one stays.
+bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens) {
     return std::none_of(screens.begin(), screens.end(), [&m](const TwipRect& s) {
         return s.left + s.width > m.left && s.top + s.height > m.top;
     });
@@ -48,12 +46,12 @@ bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch) {
 }
 
 void CheckMemosOnScreen(Program& p) {
-    const std::vector<TwipRect> screens = p.platform.ScreenRects();
-    const TwipSize primary = p.platform.ScreenSize();
+    std::vector<TwipRect> screens = p.platform.ScreenRects();
+    if (screens.empty()) screens.push_back(p.platform.PrimaryScreenRect());
     for (int i = 0; i <= p.LastMemoIndex; ++i) {
         const Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse() && OffScreen(m, screens, primary)) {
-            ArrangeOverlapping(p, true);
+        if (m.InUse() && OffScreen(m, screens)) {
+            ArrangeCascadeRightCommand(p);
             return;
         }
     }
@@ -102,9 +100,9 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
-            ArrangeOverlapping(p, true);
+            ArrangeCascadeRightCommand(p);
         } else if (HasSwitch(commandLine, "/left")) {
-            ArrangeOverlapping(p, false);
+            ArrangeCascadeLeftCommand(p);
         } else {
             CheckMemosOnScreen(p);
         }
