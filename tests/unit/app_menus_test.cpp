@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct SyncRow {
     const char* options;
     std::set<MenuItem> checked;
 };
+
+void PrintTo(const SyncRow& row, std::ostream* os) {
+    *os << "options " << row.options;
+}
 
 class SyncMenuChecksTable : public ProgramFixture, public ::testing::WithParamInterface<SyncRow> {};
 
@@ -81,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyncRow{"0000000010", {M_CHR_ALIGN_L, M_STY3D, M_FILE_NARABI_TGF}},
         SyncRow{"0000000020", {M_CHR_ALIGN_L, M_STY3D}},
         SyncRow{"1512001111",
-                {OPTION_LOCK, CALENDAR_AUTO_RAI, RUN_MACRO, M_CHR_ALIGN_M, MENU_TOP, M_FILE_NARABI_TGF}}));
+                {OPTION_LOCK, CALENDAR_AUTO_RAI, RUN_MACRO, M_CHR_ALIGN_M, MENU_TOP, M_FILE_NARABI_TGF}}),
+    [](const auto& row) { return std::string("Options") + row.param.options; });
 
 class MenuTest : public ProgramFixture {};
 

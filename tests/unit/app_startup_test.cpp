@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct StartRow {
     Arranged arranged;
     bool ended;
 };
+
+void PrintTo(const StartRow& row, std::ostream* os) {
+    *os << row.name << " (command line \"" << row.commandLine << "\", "
+        << (row.memos ? "two memos" : "no memo") << ")";
+}
 
 class StartUpTable : public ProgramFixture, public ::testing::WithParamInterface<StartRow> {};
 
@@ -198,6 +204,13 @@ struct ScreenRow {
     int width;
     bool arranged;
 };
+
+void PrintTo(const ScreenRow& row, std::ostream* os) {
+    *os << row.name << " (B at " << row.left << "/" << row.top << ", " << row.width << " wide, "
+        << (row.screens.empty() ? std::string("the primary screen")
+                                : std::to_string(row.screens.size()) + " screens")
+        << ")";
+}
 
 class OnScreenTable : public ProgramFixture, public ::testing::WithParamInterface<ScreenRow> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "placement/placement.h"
@@ -48,6 +49,10 @@ struct ResizeRow {
     std::vector<std::pair<int, int>> moves;
     TwipRect expected;  // from Left 4000, Top 1000, 2000 x 1500
 };
+
+void PrintTo(const ResizeRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class PlacementResizeTest : public PlacementFixture, public testing::WithParamInterface<ResizeRow> {};
 
