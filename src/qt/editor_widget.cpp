@@ -10,6 +10,7 @@
 #include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
+#include "qt/x11_window.h"
 
 namespace kamiba {
 
@@ -48,9 +49,13 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     setMinimumWidth(rows_->MinimumWidth());
 
     const QRect designed = TwipsToPixels(design::kEditorRect, tppX_, tppY_);
-    move(designed.topLeft());
-    resize(designed.size());
+    // Placed by what lies inside its frame, as SetGeometry places it, from the very start: the
+    // native window takes its gravity from the first placement.
+    setGeometry(designed);
     textBox_->setFocus();
+    // The native window exists from the start, so that the window manager can tell its frame
+    // before it is first shown.
+    winId();
 
     activationRetry_.setSingleShot(true);
     connect(&activationRetry_, &QTimer::timeout, this, [this] { DeliverActivation(50); });
@@ -65,6 +70,7 @@ void EditorWidget::Show() {
 
 void EditorWidget::Hide() {
     hide();
+    frameAsked_ = false;
 }
 
 bool EditorWidget::IsVisible() const {
@@ -79,25 +85,54 @@ void EditorWidget::SetCaption(const std::string& caption) {
     setWindowTitle(ToQString(caption));
 }
 
+QMargins EditorWidget::Frame() const {
+    // Qt sees no frame around a hidden window; the window manager tells the frame it would give it,
+    // once for each time the window is hidden. The frame last known stays for the times nobody can
+    // tell (without a window manager: none).
+    const bool visible = isVisible();
+    if (!frameUnknown_ && (visible || !frameAsked_)) {
+        const std::optional<QMargins> told = WindowManagerFrame(windowHandle());
+        if (told) frame_ = *told;
+        if (!visible) {
+            frameAsked_ = true;
+            // A window manager that cannot tell a hidden window's frame is not asked again.
+            frameUnknown_ = !told;
+        }
+        if (told) return frame_;
+    }
+    if (visible) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(),
+                            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        if (!seen.isNull()) frame_ = seen;
+    }
+    return frame_;
+}
+
 TwipRect EditorWidget::Geometry() const {
-    const QRect frame = frameGeometry();
+    const QRect frame = geometry().marginsAdded(Frame());
+    // Where the window still stands as the program placed it, it stands at the twips it was given:
+    // a memo edited without a change keeps its own twips, not the pixels they come to.
+    if (placed_ && frame == placedPixels_) return *placed_;
     return PixelsToTwips(frame, tppX_, tppY_);
 }
 
 void EditorWidget::SetGeometry(const TwipRect& rect) {
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const int frameWidth = frame.width() - inner.width();
-    const int frameHeight = frame.height() - inner.height();
+    const QMargins frame = Frame();
     const QSize before = size();
     setMinimumWidth(rows_->MinimumWidth());
     inSetGeometry_ = true;
-    // A top-level's move places its frame, its resize sizes what lies inside the frame.
-    move(tppX_.ToPixels(rect.left), tppY_.ToPixels(rect.top));
-    resize(std::max(1, tppX_.ToPixels(rect.width) - frameWidth),
-           std::max(1, tppY_.ToPixels(rect.height) - frameHeight));
+    // The window is placed by what lies inside its frame, which the window manager leaves where it
+    // is asked to, so the frame lands where the program wants it whether or not it is shown yet.
+    const QRect outer(tppX_.ToPixels(rect.left), tppY_.ToPixels(rect.top), tppX_.ToPixels(rect.width),
+                      tppY_.ToPixels(rect.height));
+    const QRect inner = outer.marginsRemoved(frame);
+    setGeometry(inner.left(), inner.top(), std::max(1, inner.width()), std::max(1, inner.height()));
     inSetGeometry_ = false;
     FitMenuRows();
+    placed_ = rect;
+    placedPixels_ = outer;
     if (size() != before) NotifyResized();
 }
 
@@ -132,6 +167,12 @@ std::string EditorWidget::Text() const {
 
 void EditorWidget::SetText(const std::string& text) {
     textBox_->setPlainText(CoreTextToDisplay(text));
+    // Writing goes on where the memo's text ends.
+    textBox_->moveCursor(QTextCursor::End);
+}
+
+void EditorWidget::SelectAllText() {
+    textBox_->selectAll();
 }
 
 void EditorWidget::SetFont(const MemoFont& font) {

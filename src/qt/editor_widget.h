@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "platform/platform.h"
 #include "qt/event_sink.h"
@@ -39,6 +40,7 @@ public:
     void SetTextBoxRect(const TwipRect& rect) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
+    void SelectAllText() override;
     void SetFont(const MemoFont& font) override;
     void SetColors(Rgb back, Rgb fore) override;
 
@@ -49,6 +51,8 @@ protected:
 
 private:
     void NotifyResized();
+    // The frame the window manager puts around the window, as far as it is known.
+    QMargins Frame() const;
     // Tells the program the activation state if it differs from what it was last told; while the
     // program cannot take events, tries again retryMs later from the event loop.
     void DeliverActivation(int retryMs);
@@ -64,6 +68,12 @@ private:
     bool active_ = false;
     QTimer activationRetry_;
     bool inSetGeometry_ = false;
+    mutable QMargins frame_;
+    // The twips of the last placement and the frame's pixels they came to.
+    std::optional<TwipRect> placed_;
+    QRect placedPixels_;
+    mutable bool frameAsked_ = false;
+    mutable bool frameUnknown_ = false;
 };
 
 }  // namespace kamiba

@@ -15,6 +15,7 @@
 #include "qt/fonts.h"
 #include "qt/memo_painter.h"
 #include "qt/native_move.h"
+#include "qt/x11_window.h"
 
 namespace kamiba {
 
@@ -350,6 +351,9 @@ void MemoWidget::dropEvent(QDropEvent* event) {
 
 void MemoWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A memo belongs on every desktop and in no task list, pager or window switcher. The show event
+    // comes before the window is mapped, which is when the window manager reads these.
+    KeepOnEveryDesktopOutOfTaskList(windowHandle());
     ApplyTopmost();
 }
 

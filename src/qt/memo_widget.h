@@ -10,9 +10,9 @@
 
 namespace kamiba {
 
-// One memo on the desktop: a frameless top-level window out of the taskbar. It fills itself with the
-// background colour, shows the persistent drawing, lets the program paint its border, then draws the
-// picture stretched over the text area and the text over it, transparently.
+// One memo on the desktop: a frameless top-level window on every desktop, out of the task list. It fills
+// itself with the background colour, shows the persistent drawing, lets the program paint its border, then
+// draws the picture stretched over the text area and the text over it, transparently.
 class MemoWidget final : public QWidget {
     Q_OBJECT
 

@@ -53,6 +53,15 @@ e2e_start_x() {
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp:print_suppressions=0}
 }
 
+# Starts openbox on the test's server and waits until it manages windows.
+e2e_start_wm() {
+    command -v openbox >/dev/null || { echo "openbox is not installed (scripts/setup installs it)" >&2; exit 1; }
+    HOME="$WORK" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        { echo "openbox did not start" >&2; cat "$WORK/openbox.log" >&2; exit 1; }
+}
+
 # One settings record (CP932, CR LF): options top left width height text [font size back fore]
 record() {
     local font=${7:-IPAGothic} size=${8:-12} back=${9:-8454143} fore=${10:-0}

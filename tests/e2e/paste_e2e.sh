@@ -9,8 +9,7 @@ wait_for 15 windows_exactly "$APP_PID" 1 || fail "the editor did not appear"
 read -r ex ey ew eh <<<"$(mapped_windows "$APP_PID" | head -n 1)"
 editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
 xdotool windowfocus --sync "$editor" 2>/dev/null
-# The editor holds the program title; select it all and type over it.
-xdotool key --clearmodifiers ctrl+a
+# The editor holds the program title, all selected: typing replaces it.
 # Plain keys only: xdotool types other characters by remapping a spare key, which races under load.
 xdotool type --delay 30 'Memo "quoted" text'
 sleep 0.3

@@ -108,13 +108,20 @@ public:
     bool IsActive() const override { return active; }
     void SetCaption(const std::string& c) override { caption = c; }
     TwipRect Geometry() const override { return geometry; }
-    void SetGeometry(const TwipRect& rect) override { geometry = rect; }
+    void SetGeometry(const TwipRect& rect) override {
+        geometry = rect;
+        placements.push_back(rect);
+    }
     // The outer size less the frame, caption and menu bar.
     TwipSize ClientSize() const override;
     TwipSize TextBoxSize() const override { return {textBoxRect.width, textBoxRect.height}; }
     void SetTextBoxRect(const TwipRect& rect) override { textBoxRect = rect; }
     std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
+    void SetText(const std::string& t) override {
+        text = t;
+        allSelected = false;
+    }
+    void SelectAllText() override { allSelected = true; }
     void SetFont(const MemoFont& f) override { font = f; }
     void SetColors(Rgb back, Rgb fore) override {
         backColor = back;
@@ -125,10 +132,12 @@ public:
     bool active = false;
     std::string caption = "かみば";
     TwipRect geometry{1020, 2160, 3735, 1110};
-    int frameWidth = 120;   // both side borders
-    int frameHeight = 720;  // borders, caption and menu bar
+    std::vector<TwipRect> placements;  // every SetGeometry, in order
+    int frameWidth = 120;              // both side borders
+    int frameHeight = 720;             // borders, caption and menu bar
     TwipRect textBoxRect{0, 0, 3735, 1095};
     std::string text;
+    bool allSelected = false;  // else the caret is at the end of the text
     MemoFont font;
     Rgb backColor = 0x80FFFF;
     Rgb foreColor = 0;

@@ -39,6 +39,18 @@ TEST_F(QtEditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {
     EXPECT_EQ(editor().windowTitle(), QStringLiteral("かみば　Ver 1.10 For Windows"));
 }
 
+TEST_F(QtEditorTest, TheCaretEndsTheTextAndSelectingAllLetsTypingReplaceIt) {
+    editor().SetText("memo\r\nsecond line");
+    const QTextCursor caret = editor().TextBox()->textCursor();
+    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_TRUE(caret.atEnd());
+    editor().SelectAllText();
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return editor().TextBox()->hasFocus(); }));
+    QTest::keyClicks(editor().TextBox(), QStringLiteral("x"));
+    EXPECT_EQ(editor().Text(), "x");
+}
+
 TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
     QPlainTextEdit* box = editor().TextBox();
     EXPECT_EQ(box->objectName(), QStringLiteral("Text1"));
@@ -64,7 +76,9 @@ TEST_F(QtEditorTest, DesignLooksAndInputMethodsStayOn) {
 TEST_F(QtEditorTest, GeometryAndClientSizeWhileHidden) {
     // The program moves and measures the hidden editor before it shows it.
     editor().SetGeometry(TwipRect{1500, 3000, 4500, 2000});
-    EXPECT_EQ(editor().Geometry(), (TwipRect{1500, 3000, 4500, 1995}));  // 2000 twips are 133 whole pixels
+    EXPECT_EQ(editor().geometry(), QRect(100, 200, 300, 133));  // 2000 twips are 133 whole pixels
+    // Standing where it was placed, the window gives back the twips it was given.
+    EXPECT_EQ(editor().Geometry(), (TwipRect{1500, 3000, 4500, 2000}));
     EXPECT_EQ(sink.With("EditorResized").size(), 1u);
     const int barHeight = editor().menuBar()->heightForWidth(300);
     const TwipSize client = editor().ClientSize();
@@ -76,6 +90,9 @@ TEST_F(QtEditorTest, GeometryAndClientSizeWhileHidden) {
     // The same geometry again is no resize.
     editor().SetGeometry(TwipRect{1500, 3000, 4500, 2000});
     EXPECT_EQ(sink.With("EditorResized").size(), 1u);
+    // Moved by other hands, it stands at its pixels.
+    editor().setGeometry(110, 200, 300, 133);
+    EXPECT_EQ(editor().Geometry(), (TwipRect{1650, 3000, 4500, 1995}));
 }
 
 TEST_F(QtEditorTest, ActivationResizeAndCloseReachTheProgram) {

@@ -55,6 +55,7 @@ TEST_F(EditorTest, DoubleClickOpensTheEditorOverTheMemoWithItsTextFontAndColours
     const FakeEditor& e = platform.editor;
     EXPECT_TRUE(e.visible);
     EXPECT_EQ(e.text, "hello");
+    EXPECT_FALSE(e.allSelected) << "the caret stands at the end of the memo's text";
     EXPECT_EQ(e.font, (MemoFont{"IPAMincho", 14, false, true, false, false}));
     EXPECT_EQ(e.backColor, 255);
     EXPECT_EQ(e.foreColor, 65280);
@@ -103,6 +104,16 @@ TEST_F(EditorTest, PasteWithEverySlotInUseGrowsTheSet) {
     EXPECT_EQ(Settings(), Rec(0) + Rec(1) + Pasted(1, "third"));
     EXPECT_FALSE(platform.editor.visible);
     EXPECT_EQ(Window(1)->text, "memo1") << "the double-clicked memo is unchanged";
+}
+
+TEST_F(EditorTest, TheEditorMeasuresItsFrameAtAWholeNumberOfPixels) {
+    // A window comes in whole pixels: a fraction in the measuring height would end up in the
+    // margins and take a pixel off the memo at 貼り替え.
+    StartWith(1);
+    platform.editor.placements.clear();
+    OnLabelDoubleClick(*program, 0);
+    ASSERT_EQ(platform.editor.placements.size(), 2u);
+    EXPECT_EQ(platform.editor.placements[0], (TwipRect{kLefts[0], kTops[0], 3000, 1995}));
 }
 
 TEST_F(EditorTest, FirstMemoFromTheStartUpEditor) {

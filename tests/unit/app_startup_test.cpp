@@ -112,6 +112,7 @@ TEST_F(StartUpTest, PreparesTheEditorMenusAndSharedValues) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(platform.editor.caption, kTitle);
     EXPECT_EQ(platform.editor.text, kTitle);
+    EXPECT_TRUE(platform.editor.allSelected) << "typing must replace the title";
     EXPECT_EQ(program->CurrentMemo, 0);
     EXPECT_EQ(program->NewMemoOffsetX, 213);
     EXPECT_EQ(program->NewMemoOffsetY, 160);

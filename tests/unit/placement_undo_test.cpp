@@ -94,6 +94,7 @@ TEST_F(PlacementUndoTest, PeelingTheLastMemoShowsTheEditorWithTheTitle) {
     EXPECT_EQ(CountMemos(*program), 0);
     EXPECT_TRUE(platform.editor.visible);
     EXPECT_EQ(platform.editor.text, std::string(kProgramTitle));
+    EXPECT_TRUE(platform.editor.allSelected);
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE_HARIKAE).enabled);
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE_YAME).enabled);
     EXPECT_EQ(platform.SettingsBytes(), std::string());

@@ -72,7 +72,10 @@ void OpenEditorForMemo(Program& p) {
 
     UpdateMemoMenus(p);
 
-    const TwipRect measure{m->left, m->top, m->width, kMeasureHeight};
+    // Measured at a whole number of pixels: the edit box comes in whole pixels, and a fraction in
+    // the measuring height would go into the margins and take a pixel off the memo at 貼り替え.
+    const int tppY = std::max(1, p.platform.TwipsPerPixelY());
+    const TwipRect measure{m->left, m->top, m->width, kMeasureHeight / tppY * tppY};
     MoveEditor(p, measure);
     SetMemoGeometry(p.TemplateMemo, measure);
 

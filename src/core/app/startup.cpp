@@ -90,7 +90,9 @@ bool StartUp(Program& p, const std::string& commandLine) {
     p.NewMemoOffsetY = screen.height / kOffsetSteps;
     p.NewMemoOffsetX = screen.width / kOffsetSteps;
 
+    // The title stands in the empty editor selected, so that the first key typed replaces it.
     editor.SetText(title);
+    editor.SelectAllText();
     p.Editor.font = p.platform.DefaultFont();
     editor.SetFont(p.Editor.font);
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);

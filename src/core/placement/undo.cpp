@@ -67,6 +67,7 @@ void PeelOffMemo(Program& p) {
     if (CountMemos(p) == 0) {
         UpdateMemoMenus(p);
         p.platform.Editor().SetText(std::string(kProgramTitle));
+        p.platform.Editor().SelectAllText();
         p.platform.Editor().Show();
     }
     SaveAllMemos(p);

@@ -104,8 +104,10 @@ public:
     virtual void SetTextBoxRect(const TwipRect& rect) = 0;
     // The edit box text.
     virtual std::string Text() const = 0;
-    // Replaces the edit box text.
+    // Replaces the edit box text and puts the caret at its end.
     virtual void SetText(const std::string& text) = 0;
+    // Selects the whole edit box text, so that typing replaces it.
+    virtual void SelectAllText() = 0;
     // Edit box font.
     virtual void SetFont(const MemoFont& font) = 0;
     // Edit box background and text colours.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMargins>
+#include <optional>
+
+class QWindow;
+
+namespace kamiba {
+
+// What the X11 window manager is told about our windows, through the EWMH properties that Qt has no
+// flag for. On any other platform (offscreen, Wayland) every call does nothing and reports nothing.
+
+// Keeps a window out of the task list, the pager and window switching, and on every desktop. Call
+// it before the window is mapped: the window manager reads these properties when it maps the
+// window, and drops them again when the window is withdrawn.
+void KeepOnEveryDesktopOutOfTaskList(QWindow* window);
+
+// The states and desktop a window carries now, for tests: whether it is out of the task list and the
+// pager, and sticky on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF). Empty without X11.
+struct DesktopStates {
+    bool skipTaskbar = false;
+    bool skipPager = false;
+    bool sticky = false;
+    bool allDesktops = false;
+};
+std::optional<DesktopStates> ReadDesktopStates(QWindow* window);
+
+// The frame the window manager puts around the window (_NET_FRAME_EXTENTS); for a window not mapped,
+// the frame it would put around it: the window manager is asked and given a moment to answer. Empty
+// without X11, without a window manager, or when the window manager does not say.
+std::optional<QMargins> WindowManagerFrame(QWindow* window);
+
+}  // namespace kamiba
