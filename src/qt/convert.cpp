@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "qt/fonts.h"
+
 namespace kamiba {
 
 QString ToQString(const std::string& text) {
@@ -95,6 +97,7 @@ QFont ToQFont(const MemoFont& font) {
     f.setItalic(font.italic);
     f.setStrikeOut(font.strike);
     f.setUnderline(font.under);
+    UseMemoHinting(f);
     return f;
 }
 

@@ -29,11 +29,18 @@ QStringList Candidates(const QStringList& families, std::initializer_list<const 
 
 QString JapaneseFontFamily() {
     static const QString family = [] {
+        // A proportional family first: at the memos' 9 points (12 pixels) a fixed-pitch Japanese font
+        // gives each Latin letter half a kanji, 6 pixels, where the three stems of an "m" cannot
+        // stand apart, and it turns into a grey block whatever the hinting or antialiasing. Noto
+        // Sans CJK puts all three stems of an "m" on whole pixels; IPAPGothic two of them.
         const QStringList families = QFontDatabase::families();
-        for (const char* preferred : {"IPAGothic", "IPAPGothic", "IPAexGothic"}) {
+        for (const char* preferred : {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic", "IPAGothic"}) {
             if (HasFamily(families, QString::fromUtf8(preferred))) return QString::fromUtf8(preferred);
         }
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+        for (const QString& candidate : japanese) {
+            if (!QFontDatabase::isFixedPitch(candidate)) return candidate;
+        }
         if (!japanese.isEmpty()) return japanese.first();
         for (auto system :
              {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese, QFontDatabase::Korean}) {
@@ -43,6 +50,10 @@ QString JapaneseFontFamily() {
         return QGuiApplication::font().family();
     }();
     return family;
+}
+
+void UseMemoHinting(QFont& font) {
+    font.setHintingPreference(QFont::PreferFullHinting);
 }
 
 void InstallFontSubstitutions() {

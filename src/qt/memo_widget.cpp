@@ -92,6 +92,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setObjectName(QStringLiteral("Form2"));
     font_ = QFont(JapaneseFontFamily());
     font_.setPointSizeF(9);
+    UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);
 }
 

@@ -95,6 +95,39 @@ has_window() { mapped_windows "$1" | grep -qx "$2"; }
 is_running() { kill -0 "$1" 2>/dev/null; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
+# The dark vertical strokes of the first word on a memo's first text line (the memo's geometry as
+# "x y w h"; its text area starts 3 pixels in), counted along the pixel row that crosses the most:
+# a near-black pixel starts a stroke, a pale one ends it; three empty columns end the word. A
+# readable "m" gives three, an "m" blurred into a grey block none.
+first_word_strokes() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    import -window root -crop "$((w - 6))x18+$((x + 3))+$((y + 3))" +repage -colorspace gray -depth 8 "$WORK/word.txt" 2>/dev/null
+    awk -F'[,: ]+' 'NR > 1 {
+            v = $0; sub(/.*gray\(/, "", v); sub(/[)%].*/, "", v); v += 0
+            g[$1, $2] = v
+            if (!($1 in low) || v < low[$1]) low[$1] = v
+            if ($1 > cols) cols = $1
+            if ($2 > rows) rows = $2
+        }
+        END {
+            end = cols + 1; blank = 0; started = 0
+            for (c = 0; c <= cols; c++) {
+                if (low[c] <= 200) { started = 1; blank = 0; continue }
+                if (started && ++blank >= 3) { end = c; break }
+            }
+            best = 0
+            for (r = 0; r <= rows; r++) {
+                n = 0; dark = 0
+                for (c = 0; c < end; c++) {
+                    if (g[c, r] < 96) { if (!dark) n++; dark = 1 } else if (g[c, r] > 150) dark = 0
+                }
+                if (n > best) best = n
+            }
+            print best
+        }' "$WORK/word.txt"
+}
+
 # The settings file as UTF-8 text.
 settings_text() { iconv -f CP932 -t UTF-8 "$INI"; }
 

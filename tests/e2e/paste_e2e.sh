@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With no memo the editor opens; typing a text and clicking 貼り付け makes a memo of it, hides the
-# editor and writes the settings file.
+# editor and writes the settings file. The memo's default font shows Latin letters readably.
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
@@ -11,7 +11,7 @@ editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
 xdotool windowfocus --sync "$editor" 2>/dev/null
 # The editor holds the program title, all selected: typing replaces it.
 # Plain keys only: xdotool types other characters by remapping a spare key, which races under load.
-xdotool type --delay 30 'Memo "quoted" text'
+xdotool type --delay 30 'mmmmmm Memo "quoted" text'
 sleep 0.3
 # 貼り付け is the first item of the menu bar, at the window's top left.
 xdotool mousemove $((ex + 20)) $((ey + 10)) click 1
@@ -22,10 +22,15 @@ wait_for 5 test -s "$INI" || fail "no settings file"
 text=$(settings_text 2>/dev/null)
 lines=$(printf '%s\n' "$text" | grep -c '^"0000000000",')
 [ "$lines" -eq 1 ] || fail "expected one record, got: $text"
-printf '%s' "$text" | grep -q "\"Memo 'quoted' text\"" || fail "the record lacks the text: $text"
+printf '%s' "$text" | grep -q "\"mmmmmm Memo 'quoted' text\"" || fail "the record lacks the text: $text"
 # The memo stands where the record says (15 twips per pixel).
 read -r top left width height <<<"$(printf '%s' "$text" | awk -F, '{print $2, $3, $4, $5; exit}')"
 has_window "$APP_PID" "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))" ||
     { fail "memo window not at its record $left $top $width $height"; mapped_windows "$APP_PID" >&2; }
+
+# The default font writes a readable Latin text at its 9 points: all three stems of each "m" stand
+# apart, where a fixed-pitch Japanese font blurs an "m" into one grey block.
+strokes=$(first_word_strokes "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))")
+[ "$strokes" -eq 18 ] || fail "the six m of the default font show $strokes strokes, not 18"
 
 e2e_finish paste_e2e
