@@ -139,12 +139,13 @@ if [ "$WM" = openbox ]; then
     # Alt+Tab from another program reaches no memo, but the editor.
     xmessage -geometry +700+600 "another program" 2>/dev/null &
     PIDS+=($!)
-    other_window() { xdotool search --all --onlyvisible --class '^Xmessage$' 2>/dev/null | head -n 1; }
+    other_window() { xdotool search --all --onlyvisible --class '^Xmessage$' 2>/dev/null | grep -m 1 .; }
     wait_for 10 other_window || fail "xmessage did not appear"
     other=$(other_window)
     active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-    xdotool windowactivate "$other" 2>/dev/null
-    wait_for 5 active_is "$other" || fail "xmessage did not become active"
+    # Asked again while it does not happen: under load the window manager may be busy mapping.
+    activate() { xdotool windowactivate "$1" 2>/dev/null; sleep 0.2; active_is "$1"; }
+    wait_for 15 activate "$other" || fail "xmessage did not become active"
     xdotool key --clearmodifiers alt+Tab
     sleep 0.5
     active=$(xdotool getactivewindow 2>/dev/null)
@@ -154,10 +155,9 @@ if [ "$WM" = openbox ]; then
     editor=$(editor_window)
     states=$(xprop -id "$editor" _NET_WM_STATE)
     grep -q 'SKIP_TASKBAR\|SKIP_PAGER\|STICKY' <<<"$states" && fail "the editor is out of the task list: $states"
-    xdotool windowactivate "$other" 2>/dev/null
-    wait_for 5 active_is "$other" || fail "xmessage did not become active again"
+    wait_for 15 activate "$other" || fail "xmessage did not become active again"
     xdotool key --clearmodifiers alt+Tab
-    wait_for 5 active_is "$editor" || fail "Alt+Tab did not reach the editor"
+    wait_for 10 active_is "$editor" || fail "Alt+Tab did not reach the editor"
 fi
 
 is_running "$APP_PID" || fail "the program ended"

@@ -61,9 +61,8 @@ TEST_F(MemoCanvasTest, LiesUnderThePictureAndTheText) {
     auto memo = MakeMemo();
     memo->Show();
     memo->Canvas().FillBox(0, 0, 3000, 1500, MakeRgb(0, 0, 255));
-    MemoFont font = platform.DefaultFont();
-    font.size = 30;
-    memo->SetFont(font);
+    // The font this was laid out with: in it, pixel row 90 lies below the text.
+    memo->SetFont(MemoFont{"IPAGothic", 30, false, false, false, false});
     memo->SetTextColor(MakeRgb(255, 0, 0));
     memo->SetText("■■■■■■■■■■■■■■■■■■■■");
     QImage image = Shot(*memo);
