@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -35,13 +36,38 @@ constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kSourceApplication = 1;
 
+// The atoms used here, interned once for the program's one connection: every request goes out
+// before the first reply is awaited.
+struct Atoms {
+    xcb_atom_t netWmState, skipTaskbar, skipPager, sticky, netWmDesktop, frameExtents, requestFrameExtents,
+        supported;
+};
+
+Atoms InternAtoms(xcb_connection_t* c) {
+    constexpr std::string_view names[] = {
+        "_NET_WM_STATE",   "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",   "_NET_WM_STATE_STICKY",
+        "_NET_WM_DESKTOP", "_NET_FRAME_EXTENTS",         "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"};
+    constexpr std::size_t count = std::size(names);
+    xcb_intern_atom_cookie_t cookies[count];
+    for (std::size_t i = 0; i < count; ++i) {
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
+    }
+    xcb_atom_t got[count];
+    for (std::size_t i = 0; i < count; ++i) {
+        auto reply = Take(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        got[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]};
+}
+
 struct X11Window {
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = 0;
     xcb_window_t root = 0;
+    const Atoms* atoms = nullptr;
 };
 
-// The connection, the native window and its root; empty on any platform but X11.
+// The connection, the native window, its root and the atoms; empty on any platform but X11.
 std::optional<X11Window> Native(QWindow* window) {
     if (!window || !qGuiApp) return std::nullopt;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -49,23 +75,26 @@ std::optional<X11Window> Native(QWindow* window) {
     X11Window w;
     w.connection = x11->connection();
     w.window = static_cast<xcb_window_t>(window->winId());
-    auto tree = Take(xcb_query_tree_reply(w.connection, xcb_query_tree(w.connection, w.window), nullptr));
-    if (!tree) return std::nullopt;
-    w.root = tree->root;
+    // The program's windows all live on the screen of the first one asked about.
+    static const xcb_window_t root = [&w] {
+        auto tree = Take(xcb_query_tree_reply(w.connection, xcb_query_tree(w.connection, w.window), nullptr));
+        return tree ? tree->root : xcb_window_t{0};
+    }();
+    if (!root) return std::nullopt;
+    static const Atoms atoms = InternAtoms(w.connection);
+    w.root = root;
+    w.atoms = &atoms;
     return w;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, std::string_view name) {
-    auto reply = Take(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+xcb_get_property_cookie_t AskProperty(const X11Window& w, xcb_window_t window, xcb_atom_t property,
+                                      xcb_atom_t type) {
+    return xcb_get_property(w.connection, 0, window, property, type, 0, 1024);
 }
 
-// A property of 32-bit values, empty when the window has none of that type.
-std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                                      xcb_atom_t type) {
-    auto reply =
-        Take(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
+// The values of a property of 32-bit values, empty when the window has none of that type.
+std::vector<std::uint32_t> Values32(const X11Window& w, xcb_get_property_cookie_t asked, xcb_atom_t type) {
+    auto reply = Take(xcb_get_property_reply(w.connection, asked, nullptr));
     std::vector<std::uint32_t> values;
     if (!reply || reply->format != 32 || reply->type != type) return values;
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -73,9 +102,12 @@ std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window, 
     return values;
 }
 
-bool Mapped(const X11Window& w) {
-    auto attributes = Take(xcb_get_window_attributes_reply(
-        w.connection, xcb_get_window_attributes(w.connection, w.window), nullptr));
+xcb_get_window_attributes_cookie_t AskMapped(const X11Window& w) {
+    return xcb_get_window_attributes(w.connection, w.window);
+}
+
+bool Mapped(const X11Window& w, xcb_get_window_attributes_cookie_t asked) {
+    auto attributes = Take(xcb_get_window_attributes_reply(w.connection, asked, nullptr));
     return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
@@ -110,66 +142,52 @@ void KeepOnEveryDesktopOutOfTaskList(QWindow* window) {
     const auto w = Native(window);
     if (!w) return;
     xcb_connection_t* c = w->connection;
-    const xcb_atom_t netWmState = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t netWmDesktop = Atom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t wanted[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER"),
-                                 Atom(c, "_NET_WM_STATE_STICKY")};
+    const Atoms& a = *w->atoms;
+    const xcb_atom_t wanted[] = {a.skipTaskbar, a.skipPager, a.sticky};
 
     // The states others put there (Qt's own: above, modal) stay.
-    std::vector<std::uint32_t> states = Property32(c, w->window, netWmState, XCB_ATOM_ATOM);
+    const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
+    const auto mappedAsked = AskMapped(*w);
+    std::vector<std::uint32_t> states = Values32(*w, statesAsked, XCB_ATOM_ATOM);
+    const bool mapped = Mapped(*w, mappedAsked);
     for (xcb_atom_t atom : wanted) {
         if (!Contains(states, atom)) states.push_back(atom);
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, netWmState, XCB_ATOM_ATOM, 32,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, a.netWmState, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, a.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
                         &kAllDesktops);
-    // A window the window manager already holds changes state only when asked.
-    if (Mapped(*w)) {
-        SendToWindowManager(*w, netWmState, kStateAdd, wanted[0], wanted[1], kSourceApplication);
-        SendToWindowManager(*w, netWmState, kStateAdd, wanted[2], 0, kSourceApplication);
-        SendToWindowManager(*w, netWmDesktop, kAllDesktops, kSourceApplication);
+    // A window the window manager already holds changes state only when it asks.
+    if (mapped) {
+        SendToWindowManager(*w, a.netWmState, kStateAdd, a.skipTaskbar, a.skipPager, kSourceApplication);
+        SendToWindowManager(*w, a.netWmState, kStateAdd, a.sticky, 0, kSourceApplication);
+        SendToWindowManager(*w, a.netWmDesktop, kAllDesktops, kSourceApplication);
     }
     xcb_flush(c);
-}
-
-std::optional<DesktopStates> ReadDesktopStates(QWindow* window) {
-    const auto w = Native(window);
-    if (!w) return std::nullopt;
-    xcb_connection_t* c = w->connection;
-    const std::vector<std::uint32_t> states =
-        Property32(c, w->window, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
-    const std::vector<std::uint32_t> desktop =
-        Property32(c, w->window, Atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
-    DesktopStates s;
-    s.skipTaskbar = Contains(states, Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
-    s.skipPager = Contains(states, Atom(c, "_NET_WM_STATE_SKIP_PAGER"));
-    s.sticky = Contains(states, Atom(c, "_NET_WM_STATE_STICKY"));
-    s.allDesktops = desktop.size() == 1 && desktop[0] == kAllDesktops;
-    return s;
 }
 
 std::optional<QMargins> WindowManagerFrame(QWindow* window) {
     const auto w = Native(window);
     if (!w) return std::nullopt;
     xcb_connection_t* c = w->connection;
-    const xcb_atom_t extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");
+    const Atoms& a = *w->atoms;
     const auto read = [&]() -> std::optional<QMargins> {
-        const std::vector<std::uint32_t> e = Property32(c, w->window, extentsAtom, XCB_ATOM_CARDINAL);
+        const std::vector<std::uint32_t> e =
+            Values32(*w, AskProperty(*w, w->window, a.frameExtents, XCB_ATOM_CARDINAL), XCB_ATOM_CARDINAL);
         if (e.size() != 4) return std::nullopt;
         // left, right, top, bottom
         return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]),
                         static_cast<int>(e[3]));
     };
-    if (Mapped(*w)) return read();
+    if (Mapped(*w, AskMapped(*w))) return read();
 
     // A window the window manager does not hold has no frame now; only a window manager that offers
     // it can tell the frame it would give it. What a withdrawn window still carries is stale.
-    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!Contains(Property32(c, w->root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM), request))
-        return std::nullopt;
-    xcb_delete_property(c, w->window, extentsAtom);
-    SendToWindowManager(*w, request, 0);
+    const std::vector<std::uint32_t> supported =
+        Values32(*w, AskProperty(*w, w->root, a.supported, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
+    if (!Contains(supported, a.requestFrameExtents)) return std::nullopt;
+    xcb_delete_property(c, w->window, a.frameExtents);
+    SendToWindowManager(*w, a.requestFrameExtents, 0);
     xcb_flush(c);
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(500);
@@ -183,9 +201,6 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window) {
 #else
 
 void KeepOnEveryDesktopOutOfTaskList(QWindow*) {}
-std::optional<DesktopStates> ReadDesktopStates(QWindow*) {
-    return std::nullopt;
-}
 std::optional<QMargins> WindowManagerFrame(QWindow*) {
     return std::nullopt;
 }

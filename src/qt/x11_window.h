@@ -15,16 +15,6 @@ namespace kamiba {
 // window, and drops them again when the window is withdrawn.
 void KeepOnEveryDesktopOutOfTaskList(QWindow* window);
 
-// The states and desktop a window carries now, for tests: whether it is out of the task list and the
-// pager, and sticky on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF). Empty without X11.
-struct DesktopStates {
-    bool skipTaskbar = false;
-    bool skipPager = false;
-    bool sticky = false;
-    bool allDesktops = false;
-};
-std::optional<DesktopStates> ReadDesktopStates(QWindow* window);
-
 // The frame the window manager puts around the window (_NET_FRAME_EXTENTS); for a window not mapped,
 // the frame it would put around it: the window manager is asked and given a moment to answer. Empty
 // without X11, without a window manager, or when the window manager does not say.
