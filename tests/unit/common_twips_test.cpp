@@ -1,6 +1,8 @@
 // Twips per pixel as an exact fraction.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/twips.h"
 
 namespace kamiba {
@@ -10,6 +12,10 @@ struct DensityRow {
     const char* name;
     TwipsPerPixel tpp;
 };
+
+void PrintTo(const DensityRow& row, std::ostream* os) {
+    *os << row.name << " (" << row.tpp.twips << "/" << row.tpp.pixels << " twips per pixel)";
+}
 
 class TwipsPerPixelTable : public ::testing::TestWithParam<DensityRow> {};
 

@@ -74,8 +74,8 @@ void OpenEditorForMemo(Program& p) {
 
     // Measured at a whole number of pixels: the edit box comes in whole pixels, and a fraction in
     // the measuring height would go into the margins and take a pixel off the memo at 貼り替え.
-    const int tppY = std::max(1, p.platform.TwipsPerPixelY());
-    const TwipRect measure{m->left, m->top, m->width, kMeasureHeight / tppY * tppY};
+    const TwipsPerPixel tppY = p.platform.TwipsPerPixelY();
+    const TwipRect measure{m->left, m->top, m->width, tppY.ToTwips(tppY.ToPixels(kMeasureHeight))};
     MoveEditor(p, measure);
     SetMemoGeometry(p.TemplateMemo, measure);
 
