@@ -175,9 +175,12 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window) {
         const std::vector<std::uint32_t> e =
             Values32(*w, AskProperty(*w, w->window, a.frameExtents, XCB_ATOM_CARDINAL), XCB_ATOM_CARDINAL);
         if (e.size() != 4) return std::nullopt;
-        // left, right, top, bottom
-        return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]),
-                        static_cast<int>(e[3]));
+        // Left, right, top, bottom in the screen's pixels, which are Qt's times the scale factor.
+        const qreal scale = window->devicePixelRatio();
+        const auto logical = [scale](std::uint32_t device) {
+            return qRound(static_cast<qreal>(device) / scale);
+        };
+        return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
     };
     if (Mapped(*w, AskMapped(*w))) return read();
 

@@ -15,9 +15,10 @@ namespace kamiba {
 // window, and drops them again when the window is withdrawn.
 void KeepOnEveryDesktopOutOfTaskList(QWindow* window);
 
-// The frame the window manager puts around the window (_NET_FRAME_EXTENTS); for a window not mapped,
-// the frame it would put around it: the window manager is asked and given a moment to answer. Empty
-// without X11, without a window manager, or when the window manager does not say.
+// The frame the window manager puts around the window (_NET_FRAME_EXTENTS, in Qt's device-independent
+// pixels); for a window not mapped, the frame it would put around it: the window manager is asked
+// and given a moment to answer. Empty without X11, without a window manager, or when the window
+// manager does not say.
 std::optional<QMargins> WindowManagerFrame(QWindow* window);
 
 }  // namespace kamiba
