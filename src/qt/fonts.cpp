@@ -9,8 +9,10 @@ namespace kamiba {
 
 namespace {
 
+// The family list names fonts in the desktop's language (IPAゴシック under a Japanese locale), so
+// a family is looked up by any of its names.
 bool HasFamily(const QStringList& families, const QString& name) {
-    return families.contains(name, Qt::CaseInsensitive);
+    return families.contains(name, Qt::CaseInsensitive) || QFontDatabase::hasFamily(name);
 }
 
 // The first installed of the wanted families, then the general Japanese family.
