@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -172,7 +173,8 @@ std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
     return FromQColor(chosen);
 }
 
-std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, const std::string& filter) {
+std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, const std::string& filter,
+                                                      const std::string& startFile) {
     EventGate::ModalScope modal(gate_);
     QFileDialog dialog(DialogParent(), ToQString(title));
     dialog.setObjectName(QStringLiteral("FileOpenDialog"));
@@ -182,6 +184,11 @@ std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, 
     const QStringList filters = ConvertFileFilter(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     PlaceOnMemoScreen(dialog);
+    if (!startFile.empty()) {
+        const QFileInfo start(ToQString(startFile));
+        if (start.dir().exists()) dialog.setDirectory(start.dir());
+        dialog.selectFile(start.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

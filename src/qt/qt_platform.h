@@ -55,7 +55,8 @@ public:
                                            const std::string& defaultText) override;
     std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
     std::optional<Rgb> ColorDialog(Rgb colour) override;
-    std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter,
+                                              const std::string& startFile) override;
 
     DateTime Now() const override;
     void Beep() override;

@@ -143,8 +143,9 @@ std::optional<Rgb> FakePlatform::ColorDialog(Rgb colour) {
     return TakeAnswer(colorAnswers);
 }
 
-std::optional<std::string> FakePlatform::FileOpenDialog(const std::string& title, const std::string& filter) {
-    fileDialogs.emplace_back(title, filter);
+std::optional<std::string> FakePlatform::FileOpenDialog(const std::string& title, const std::string& filter,
+                                                        const std::string& startFile) {
+    fileDialogs.push_back({title, filter, startFile});
     return TakeAnswer(fileAnswers);
 }
 

@@ -171,7 +171,8 @@ public:
                                            const std::string& defaultText) override;
     std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
     std::optional<Rgb> ColorDialog(Rgb colour) override;
-    std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter,
+                                              const std::string& startFile) override;
 
     DateTime Now() const override { return now; }
     void Beep() override { ++beeps; }
@@ -242,7 +243,12 @@ public:
     std::vector<PopupCall> popups;
     std::vector<std::pair<MemoFont, Rgb>> fontDialogs;
     std::vector<Rgb> colorDialogs;
-    std::vector<std::pair<std::string, std::string>> fileDialogs;  // title, filter
+    struct FileDialogCall {
+        std::string title;
+        std::string filter;
+        std::string startFile;
+    };
+    std::vector<FileDialogCall> fileDialogs;
     std::vector<std::string> pictureLoads;
     std::vector<int> createdSlots;  // the slot of every CreateMemoWindow, in order
     std::map<MenuItem, MenuState> menuStates;

@@ -260,11 +260,11 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
         name->setText(file);
         static_cast<QDialog*>(dialog)->accept();
     });
-    EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"),
+    EXPECT_EQ(platform.FileOpenDialog("絵を選ぶ", "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|", ""),
               std::optional<std::string>(file.toStdString()));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp)")});
     WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|"), std::nullopt);
+    EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|", ""), std::nullopt);
 }
 
 // Every modal thing the platform opens: while it is open, neither a tick that falls due nor a menu
@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModalRow{"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
                       ModalRow{"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
                       ModalRow{"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
-                      ModalRow{"FileOpenDialog", [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|"); }},
+                      ModalRow{"FileOpenDialog",
+                               [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|", ""); }},
                       ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
     [](const ::testing::TestParamInfo<ModalRow>& row) { return std::string(row.param.name); });
 

@@ -15,9 +15,7 @@ using enum MenuItem;
 
 // Commands of the menu tree whose features are not built yet. Each feature, when it lands, moves its
 // commands from here into the command table.
-const std::set<MenuItem> kNotBuiltYet = {
-    // Pictures.
-    M_FILE_IMAGE_SET, M_FILE_IMAGE_CLEAR, M_IMAGE_SIZE, M_IMAGE_WIDTH, M_IMAG_HEIGHT};
+const std::set<MenuItem> kNotBuiltYet = {};
 
 bool InPopupMenu(MenuItem item) {
     for (MenuItem i = item; i != ROOT; i = MenuEntryOf(i).parent) {

@@ -279,7 +279,9 @@ TEST_F(EditorTest, PictureThatFailsWhenApplyingIsForgotten) {
     platform.pictures.clear();
     OnLabelDoubleClick(*program, 0);
     Command(MenuItem::M_FILE_HARIKAE);
-    EXPECT_EQ(Window(0)->picture, "");
+    // The name is forgotten; the picture shown stays until the memo is shown from the saved state.
+    EXPECT_EQ(Window(0)->picture, "/pics/cat.bmp");
+    EXPECT_EQ(MemoAt(0).image1.tag, "");
     EXPECT_EQ(Settings(), Rec(0));
 }
 

@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "app/handlers.h"
 #include "appearance/appearance.h"
+#include "appearance/picture_commands.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
 #include "clipboard/clipboard.h"
@@ -109,6 +110,13 @@ constexpr CommandRow kCommands[] = {
     {MenuItem::CLIP_COPY_TEXT_ADD, AppendCopyMemoTextCommand, true},
     {MenuItem::CLIP_PASTE_TEXT_NEW, PasteMemoTextCommand, true},
     {MenuItem::CLIP_PASTE_TEXT_ADD, AppendPasteMemoTextCommand, true},
+
+    // Pictures.
+    {MenuItem::M_FILE_IMAGE_SET, SetPictureCommand, true},
+    {MenuItem::M_FILE_IMAGE_CLEAR, ClearPictureCommand, true},
+    {MenuItem::M_IMAGE_SIZE, PictureSizeCommand, true},
+    {MenuItem::M_IMAGE_WIDTH, FitPictureWidthCommand, true},
+    {MenuItem::M_IMAG_HEIGHT, FitPictureHeightCommand, true},
 
     // About and the end of the program.
     {MenuItem::M_FILE_Kamiba, ShowAboutMessage, true},

@@ -102,10 +102,10 @@ void ApplyEditorToMemo(Program& p) {
     m->label1.font = p.Editor.font;
     m->backColor = p.Editor.backColor;
     m->label1.foreColor = p.Editor.foreColor;
-    m->image1.tag = p.Editor.picturePath;
-    if (m->image1.tag.empty()) {
-        m->image1.loaded = false;
+    if (p.Editor.picturePath.empty()) {
+        ClearMemoPicture(p, p.CurrentMemo);
     } else {
+        m->image1.tag = p.Editor.picturePath;
         LoadMemoPicture(p, p.CurrentMemo);
     }
 

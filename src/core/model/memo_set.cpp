@@ -117,7 +117,7 @@ void SyncMemoWindow(Program& p, int slot) {
     w.SetTextColor(m.label1.foreColor);
     w.SetAlignment(m.label1.alignment);
     w.SetText(m.label1.caption);
-    w.SetPicture(m.image1.loaded ? m.image1.tag : std::string{});
+    w.SetPicture(m.image1.shown);
 }
 
 bool SaveAllMemos(Program& p) {

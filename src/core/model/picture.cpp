@@ -4,8 +4,8 @@
 
 namespace kamiba {
 
-void LoadMemoPicture(Program& p, int slot) {
-    if (slot < 0 || slot > p.LastMemoIndex) return;
+bool LoadMemoPicture(Program& p, int slot) {
+    if (slot < 0 || slot > p.LastMemoIndex) return false;
     Memo& m = p.Memos[static_cast<std::size_t>(slot)];
     std::optional<TwipSize> size;
     if (!m.image1.tag.empty()) size = p.platform.LoadPicture(m.image1.tag);
@@ -13,11 +13,22 @@ void LoadMemoPicture(Program& p, int slot) {
         m.image1.loaded = true;
         m.image1.width = size->width;
         m.image1.height = size->height;
+        m.image1.shown = m.image1.tag;
     } else {
         m.image1.tag.clear();
         m.image1.loaded = false;
+        m.image1.width = 0;
+        m.image1.height = 0;
     }
     if (m.window) SyncMemoWindow(p, slot);
+    return size.has_value();
+}
+
+void ClearMemoPicture(Program& p, int slot) {
+    if (slot < 0 || slot > p.LastMemoIndex) return;
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    m.image1 = MemoImage1{};
+    if (m.window) m.window->SetPicture({});
 }
 
 }  // namespace kamiba

@@ -164,9 +164,10 @@ public:
     virtual std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) = 0;
     // Colour dialog; nothing when cancelled.
     virtual std::optional<Rgb> ColorDialog(Rgb colour) = 0;
-    // File-open dialog; filter in the form "description|patterns|..."; nothing when cancelled.
-    virtual std::optional<std::string> FileOpenDialog(const std::string& title,
-                                                      const std::string& filter) = 0;
+    // File-open dialog; filter in the form "description|patterns|..."; it opens on startFile (its
+    // folder, with the file selected; "" for the default place); nothing when cancelled.
+    virtual std::optional<std::string> FileOpenDialog(const std::string& title, const std::string& filter,
+                                                      const std::string& startFile) = 0;
 
     // --- services
     // Current local date and time.
@@ -177,7 +178,8 @@ public:
     virtual std::string ClipboardText() const = 0;
     // Replaces the clipboard text.
     virtual void SetClipboardText(const std::string& text) = 0;
-    // Loads a picture file (bitmap, RLE bitmap, icon, metafile); its size in twips, or nothing.
+    // Loads a picture file (bitmap, RLE bitmap, icon, metafile, and the common modern formats); its
+    // own size in twips, or nothing when it is no readable picture.
     virtual std::optional<TwipSize> LoadPicture(const std::string& path) = 0;
     // Up to maxBytes from the start of a file; nothing when it cannot be read.
     virtual std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;

@@ -45,9 +45,10 @@ struct MemoLabel2 {
 // The picture; its tag holds the picture file path ("" = none).
 struct MemoImage1 {
     std::string tag;
-    bool loaded = false;     // a picture is shown
+    bool loaded = false;     // the picture of tag was loaded
     std::int32_t width = 0;  // the picture's own size in twips, when loaded
     std::int32_t height = 0;
+    std::string shown;  // the file whose picture the window shows ("" = none); a failed load keeps it
 };
 
 // Everything a memo window holds, without the window itself. Lengths in twips.
