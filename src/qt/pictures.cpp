@@ -1,65 +1,81 @@
 #include "qt/pictures.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
+
+#include "qt/bitmap_reader.h"
+#include "qt/wmf_player.h"
 
 namespace kamiba {
 
 namespace {
 
-// Every image of a multi-image file (an icon holds several sizes); the one with most pixels wins,
-// the deeper one among equals.
-QImage LargestImage(QImageReader& reader) {
-    QImage best;
-    int index = 0;
-    do {
-        QImage image = reader.read();
-        if (!image.isNull()) {
-            const qint64 area = static_cast<qint64>(image.width()) * image.height();
-            const qint64 bestArea = static_cast<qint64>(best.width()) * best.height();
-            if (best.isNull() || area > bestArea || (area == bestArea && image.depth() > best.depth())) {
-                best = image;
-            }
-        }
-        ++index;
-    } while (reader.imageCount() > index && reader.jumpToImage(index));
-    return best;
+// Old picture files are small; one larger than this is not read into memory.
+constexpr qint64 kMaxOldPictureBytes = qint64{256} << 20;
+// A metafile is drawn with at most this many pixels on a side.
+constexpr double kMaxMetafileSide = 4096;
+
+QImage ReadWithQt(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    return image;
 }
 
-QImage ReadWith(const QString& path, const QByteArray& format) {
-    QImageReader reader(path, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    return LargestImage(reader);
+QImage PlayMetafile(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    const std::optional<QSizeF> twips = MetafileSizeTwips(bytes);
+    if (!twips) return {};
+    const double w = std::max(1.0, twips->width() / std::max(1e-3, tppX.Value()));
+    const double h = std::max(1.0, twips->height() / std::max(1e-3, tppY.Value()));
+    // Twice the pixels, so that the picture stays sharp when the memo stretches it.
+    double ratio = 2;
+    const double scale = std::min(1.0, kMaxMetafileSide / (std::max(w, h) * ratio));
+    ratio *= scale;
+    const int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
+    const int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    QImage image = RenderMetafile(bytes, pw, ph);
+    if (!image.isNull()) image.setDevicePixelRatio(static_cast<double>(pw) / std::max(1.0, std::round(w)));
+    return image;
 }
 
 }  // namespace
 
-QImage LoadPictureFile(const QString& path) {
+QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tppY) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable()) return {};
-    QImage image = ReadWith(path, {});
-    if (image.isNull()) {
-        // Run-length encoded bitmaps carry their own suffix; the bitmap reader handles them.
-        const QString suffix = info.suffix().toLower();
-        if (suffix == QLatin1String("rle") || suffix == QLatin1String("dib"))
-            image = ReadWith(path, "bmp");
-        else if (suffix == QLatin1String("ico"))
-            image = ReadWith(path, "ico");
+    if (info.size() <= kMaxOldPictureBytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QByteArray head = file.peek(64);
+        const bool bitmapFile = head.startsWith("BM");
+        const bool metafile = !bitmapFile && LooksLikeMetafile(file.peek(64));
+        const bool icon = !bitmapFile && !metafile && LooksLikeIcon(head);
+        if (bitmapFile || metafile || icon) {
+            const QByteArray bytes = file.readAll();
+            if (bitmapFile) return ReadBitmapFile(bytes);
+            if (metafile) return PlayMetafile(bytes, tppX, tppY);
+            return ReadIconFile(bytes);
+        }
+    }
+    QImage image = ReadWithQt(path);
+    if (image.isNull() && info.size() <= kMaxOldPictureBytes) {
+        // A bitmap without its file header, as some .rle and .dib files are.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) image = ReadBitmapFile(file.readAll());
     }
     return image;
 }
-
-}  // namespace kamiba
-
-namespace kamiba {
 
 QImage PictureCache::Load(const QString& path) {
     const QFileInfo info(path);
     const qint64 size = info.exists() ? info.size() : -1;
     const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
     if (path == path_ && size == size_ && modified == modified_ && !image_.isNull()) return image_;
-    image_ = LoadPictureFile(path);
+    image_ = LoadPictureFile(path, tppX_, tppY_);
     path_ = image_.isNull() ? QString() : path;
     size_ = size;
     modified_ = modified;

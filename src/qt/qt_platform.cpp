@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <cmath>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -29,6 +30,7 @@ QtPlatform::QtPlatform(QString settingsPath)
       settingsPath_(std::move(settingsPath)),
       editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)),
       outline_(std::make_unique<MoveOutline>()) {
+    pictures_.SetTwipsPerPixel(tppX_, tppY_);
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
@@ -225,7 +227,10 @@ void QtPlatform::SetClipboardText(const std::string& text) {
 std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
     const QImage image = pictures_.Load(ToQString(path));
     if (image.isNull()) return std::nullopt;
-    return TwipSize{tppX_.ToTwips(image.width()), tppY_.ToTwips(image.height())};
+    // A metafile's picture carries a device pixel ratio: its own size is the device-independent one.
+    const QSizeF pixels = image.deviceIndependentSize();
+    return TwipSize{tppX_.ToTwips(static_cast<int>(std::lround(pixels.width()))),
+                    tppY_.ToTwips(static_cast<int>(std::lround(pixels.height())))};
 }
 
 std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {

@@ -1,0 +1,1156 @@
+#include "qt/wmf_player.h"
+
+#include <iconv.h>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "qt/bitmap_reader.h"
+
+namespace kamiba {
+
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kMaxRecords = 1'000'000;
+constexpr std::size_t kMaxSavedStates = 1024;
+constexpr double kFar = 1e5;  // device coordinates are kept within this, whatever the file says
+
+// Record functions.
+enum : std::uint16_t {
+    kEof = 0x0000,
+    kSaveDc = 0x001E,
+    kCreatePalette = 0x00F7,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetPolyFillMode = 0x0106,
+    kRestoreDc = 0x0127,
+    kSelectClipRegion = 0x012C,
+    kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E,
+    kDibCreatePatternBrush = 0x0142,
+    kDeleteObject = 0x01F0,
+    kCreatePatternBrush = 0x01F9,
+    kSetBkColor = 0x0201,
+    kSetTextColor = 0x0209,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D,
+    kSetViewportExt = 0x020E,
+    kOffsetWindowOrg = 0x020F,
+    kOffsetViewportOrg = 0x0211,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kOffsetClipRgn = 0x0220,
+    kCreatePenIndirect = 0x02FA,
+    kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC,
+    kPolygon = 0x0324,
+    kPolyline = 0x0325,
+    kScaleWindowExt = 0x0410,
+    kScaleViewportExt = 0x0412,
+    kExcludeClipRect = 0x0415,
+    kIntersectClipRect = 0x0416,
+    kEllipse = 0x0418,
+    kRectangle = 0x041B,
+    kSetPixel = 0x041F,
+    kTextOut = 0x0521,
+    kPolyPolygon = 0x0538,
+    kRoundRect = 0x061C,
+    kPatBlt = 0x061D,
+    kCreateRegion = 0x06FF,
+    kArc = 0x0817,
+    kPie = 0x081A,
+    kChord = 0x0830,
+    kBitBlt = 0x0922,
+    kDibBitBlt = 0x0940,
+    kExtTextOut = 0x0A32,
+    kStretchBlt = 0x0B23,
+    kDibStretchBlt = 0x0B41,
+    kSetDibToDev = 0x0D33,
+    kStretchDib = 0x0F43,
+};
+
+// Mapping modes.
+enum : int {
+    kMmText = 1,
+    kMmLoMetric = 2,
+    kMmHiMetric = 3,
+    kMmLoEnglish = 4,
+    kMmHiEnglish = 5,
+    kMmTwips = 6,
+    kMmIsotropic = 7,
+    kMmAnisotropic = 8
+};
+
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(U16(p)) | (static_cast<std::uint32_t>(U16(p + 2)) << 16);
+}
+
+const std::uint8_t* Bytes(const QByteArray& b) {
+    return reinterpret_cast<const std::uint8_t*>(b.constData());
+}
+
+// Logical units per inch of the fixed mapping modes; 0 for the others.
+double UnitsPerInch(int mode) {
+    switch (mode) {
+        case kMmLoMetric:
+            return 254;
+        case kMmHiMetric:
+            return 2540;
+        case kMmLoEnglish:
+            return 100;
+        case kMmHiEnglish:
+            return 1000;
+        case kMmTwips:
+            return 1440;
+        default:
+            return 0;
+    }
+}
+
+// One record: its function and its parameter words; reads past the end give 0.
+struct Record {
+    std::uint16_t function = 0;
+    const std::uint8_t* p = nullptr;
+    std::size_t bytes = 0;
+
+    std::size_t Words() const { return bytes / 2; }
+    std::uint16_t W(std::size_t i) const { return 2 * i + 2 <= bytes ? U16(p + 2 * i) : 0; }
+    int S(std::size_t i) const { return static_cast<std::int16_t>(W(i)); }
+    std::uint32_t D(std::size_t i) const {
+        return static_cast<std::uint32_t>(W(i)) | (static_cast<std::uint32_t>(W(i + 1)) << 16);
+    }
+    // The bytes from parameter byte offset on.
+    const std::uint8_t* From(std::size_t offset) const { return offset <= bytes ? p + offset : nullptr; }
+    std::size_t SizeFrom(std::size_t offset) const { return offset <= bytes ? bytes - offset : 0; }
+};
+
+struct Headers {
+    bool placeable = false;
+    int bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int inch = 1440;
+    std::size_t records = 0;  // offset of the first record
+    std::size_t objects = 0;
+};
+
+std::optional<Headers> ReadHeaders(const QByteArray& bytes) {
+    const std::uint8_t* d = Bytes(bytes);
+    const auto n = static_cast<std::size_t>(bytes.size());
+    Headers h;
+    std::size_t pos = 0;
+    if (n >= 22 && U32(d) == kPlaceableKey) {
+        h.placeable = true;
+        for (std::size_t i = 0; i < 4; ++i) h.bbox[i] = static_cast<std::int16_t>(U16(d + 6 + 2 * i));
+        h.inch = U16(d + 14);
+        if (h.inch == 0) h.inch = 1440;
+        pos = 22;
+    }
+    if (n < pos + 18) return std::nullopt;
+    const std::uint16_t type = U16(d + pos);
+    const std::uint16_t headerWords = U16(d + pos + 2);
+    if ((type != 1 && type != 2) || headerWords != 9) return std::nullopt;
+    h.objects = U16(d + pos + 10);
+    h.records = pos + 18;
+    return h;
+}
+
+// Calls f(record) for each record until the end record, the end of the bytes or a malformed length;
+// f returns false to stop.
+template <typename F>
+void ForEachRecord(const QByteArray& bytes, std::size_t start, F&& f) {
+    const std::uint8_t* d = Bytes(bytes);
+    const auto n = static_cast<std::size_t>(bytes.size());
+    std::size_t pos = start;
+    for (std::size_t count = 0; count < kMaxRecords && pos + 6 <= n; ++count) {
+        const std::uint64_t words = U32(d + pos);
+        if (words < 3 || words * 2 > n - pos) return;
+        Record r;
+        r.function = U16(d + pos + 4);
+        if (r.function == kEof) return;
+        r.p = d + pos + 6;
+        r.bytes = static_cast<std::size_t>(words * 2 - 6);
+        if (!f(r)) return;
+        pos += static_cast<std::size_t>(words * 2);
+    }
+}
+
+// The frame: the logical rectangle that fills the picture, and its units per inch.
+struct Frame {
+    double left = 0, top = 0, width = 0, height = 0;
+    double unitsPerInch = 1440;
+};
+
+std::optional<Frame> FrameOf(const QByteArray& bytes, const Headers& h) {
+    Frame f;
+    if (h.placeable) {
+        f.left = h.bbox[0];
+        f.top = h.bbox[1];
+        f.width = h.bbox[2] - h.bbox[0];
+        f.height = h.bbox[3] - h.bbox[1];
+        f.unitsPerInch = h.inch;
+        if (f.width != 0 && f.height != 0) return f;
+    }
+    // A plain metafile: the first window extent, its origin as set before it.
+    int mode = kMmText;
+    bool found = false;
+    ForEachRecord(bytes, h.records, [&](const Record& r) {
+        if (r.function == kSetMapMode) mode = r.W(0);
+        if (r.function == kSetWindowOrg) {
+            f.top = r.S(0);
+            f.left = r.S(1);
+        }
+        if (r.function == kSetWindowExt) {
+            f.height = r.S(0);
+            f.width = r.S(1);
+            found = true;
+            return false;
+        }
+        return true;
+    });
+    if (!found || f.width == 0 || f.height == 0) return std::nullopt;
+    if (const double upi = UnitsPerInch(mode); upi > 0) f.unitsPerInch = upi;
+    return f;
+}
+
+// Text of the bytes in a character set of a font.
+const char* CodePageOf(int charset) {
+    switch (charset) {
+        case 0:
+            return "CP1252";
+        case 2:
+            return "ISO-8859-1";
+        case 129:
+            return "CP949";
+        case 130:
+            return "JOHAB";
+        case 134:
+            return "CP936";
+        case 136:
+            return "CP950";
+        case 161:
+            return "CP1253";
+        case 162:
+            return "CP1254";
+        case 163:
+            return "CP1258";
+        case 177:
+            return "CP1255";
+        case 178:
+            return "CP1256";
+        case 186:
+            return "CP1257";
+        case 204:
+            return "CP1251";
+        case 222:
+            return "CP874";
+        case 238:
+            return "CP1250";
+        case 255:
+            return "CP437";
+        default:
+            return nullptr;  // Shift-JIS, and the default set of a Japanese system: CP932
+    }
+}
+
+QString DecodeText(const QByteArray& bytes, int charset) {
+    const char* codePage = CodePageOf(charset);
+    if (!codePage)
+        return QString::fromStdString(
+            DecodeCp932(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    iconv_t cd = iconv_open("UTF-8", codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes);
+    std::string out(static_cast<std::size_t>(bytes.size()) * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    std::size_t inLeft = static_cast<std::size_t>(bytes.size());
+    char* o = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG || outLeft < 3) break;
+        // A byte the code page does not know stands as a replacement character.
+        ++in;
+        --inLeft;
+        std::memcpy(o, "\xEF\xBF\xBD", 3);
+        o += 3;
+        outLeft -= 3;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return QString::fromStdString(out);
+}
+
+// Whether b begins a two-byte character in the character set.
+bool IsLeadByte(std::uint8_t b, int charset) {
+    if (!CodePageOf(charset)) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (charset == 129 || charset == 134 || charset == 136 || charset == 130) return b >= 0x81 && b <= 0xFE;
+    return false;
+}
+
+QColor ColourOf(std::uint32_t ref) {
+    return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
+                  static_cast<int>((ref >> 16) & 0xFF));
+}
+
+struct Pen {
+    int style = 0;
+    double width = 0;
+    QColor colour = Qt::black;
+};
+
+struct Brush {
+    int style = 0;
+    QColor colour = Qt::white;
+    int hatch = 0;
+    QImage pattern;
+};
+
+struct Font {
+    int height = 0, width = 0, escapement = 0, weight = 400;
+    bool italic = false, underline = false, strike = false;
+    int charset = 1;
+    int pitchFamily = 0;
+    QString face;
+};
+
+struct Object {
+    enum class Kind { Pen, Brush, Font, Region, Other } kind = Kind::Other;
+    Pen pen;
+    Brush brush;
+    Font font;
+    QRectF region;  // logical bounding box of a region
+};
+
+struct State {
+    int mapMode = kMmAnisotropic;
+    QPointF windowOrg, windowExt{1, 1}, viewportOrg, viewportExt{1, 1};
+    Pen pen;
+    Brush brush;
+    Font font;
+    int textAlign = 0;
+    QColor textColour = Qt::black;
+    QColor bkColour = Qt::white;
+    int bkMode = 2;  // opaque
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    QPointF position;
+    std::optional<QRegion> clip;
+};
+
+double NonZero(double v) {
+    return v == 0 ? 1 : v;
+}
+
+class Player {
+public:
+    Player(QImage& image, const Frame& frame, std::size_t objects)
+        : image_(image), painter_(&image), frame_(frame) {
+        painter_.setRenderHint(QPainter::Antialiasing);
+        painter_.setRenderHint(QPainter::TextAntialiasing);
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+        objects_.resize(objects);
+        st_.windowOrg = st_.viewportOrg = QPointF(frame.left, frame.top);
+        st_.windowExt = st_.viewportExt = QPointF(frame.width, frame.height);
+    }
+
+    bool Play(const Record& r);
+
+private:
+    // --- mapping
+    QPointF Scale() const;
+    QPointF Map(double x, double y) const;
+    QPointF Map(const QPointF& p) const { return Map(p.x(), p.y()); }
+    QRectF MapRect(double l, double t, double r, double b) const {
+        return QRectF(Map(l, t), Map(r, b)).normalized();
+    }
+    double DeviceScaleX() const { return std::abs(Scale().x() * image_.width() / NonZero(frame_.width)); }
+    double DeviceScaleY() const { return std::abs(Scale().y() * image_.height() / NonZero(frame_.height)); }
+
+    // --- objects
+    void AddObject(Object o);
+    void Select(std::size_t index);
+
+    // --- drawing
+    void ApplyClip();
+    void FillPath(const QPainterPath& path);
+    QPen MakePen() const;
+    void Shape(const QPainterPath& path, bool fill);
+    QPainterPath Polygon(const Record& r, std::size_t first, std::size_t count) const;
+    void ArcShape(const Record& r, int kind);
+    void Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
+              const std::optional<QRectF>& rect, std::uint16_t options);
+    QFont MakeFont(double* ascent) const;
+    void Blit(const QImage& source, QRectF sourceRect, double x, double y, double w, double h,
+              std::uint32_t rop);
+    void RasterOp(const QRect& target, const QImage* source, const QRectF& sourceRect, bool flipX, bool flipY,
+                  std::uint8_t rop);
+    QImage Bitmap16(const std::uint8_t* p, std::size_t size) const;
+    void ClipRect(const Record& r, bool exclude);
+
+    QImage& image_;
+    QPainter painter_;
+    Frame frame_;
+    State st_;
+    std::vector<State> saved_;
+    std::vector<std::optional<Object>> objects_;
+};
+
+QPointF Player::Scale() const {
+    const int mode = st_.mapMode;
+    if (mode == kMmText) return {1, 1};
+    if (const double upi = UnitsPerInch(mode); upi > 0) {
+        const double s = frame_.unitsPerInch / upi;
+        return {s, -s};
+    }
+    double sx = st_.viewportExt.x() / NonZero(st_.windowExt.x());
+    double sy = st_.viewportExt.y() / NonZero(st_.windowExt.y());
+    if (mode == kMmIsotropic) {
+        const double m = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(m, sx);
+        sy = std::copysign(m, sy);
+    }
+    return {sx, sy};
+}
+
+QPointF Player::Map(double x, double y) const {
+    const QPointF s = Scale();
+    // Window to viewport, then the frame onto the image.
+    const double vx = (x - st_.windowOrg.x()) * s.x() + st_.viewportOrg.x();
+    const double vy = (y - st_.windowOrg.y()) * s.y() + st_.viewportOrg.y();
+    const double px = (vx - frame_.left) * image_.width() / NonZero(frame_.width);
+    const double py = (vy - frame_.top) * image_.height() / NonZero(frame_.height);
+    return {std::clamp(px, -kFar, kFar), std::clamp(py, -kFar, kFar)};
+}
+
+void Player::AddObject(Object o) {
+    for (auto& slot : objects_) {
+        if (!slot) {
+            slot = std::move(o);
+            return;
+        }
+    }
+    if (objects_.size() < 0xFFFF) objects_.emplace_back(std::move(o));
+}
+
+void Player::Select(std::size_t index) {
+    if (index >= objects_.size() || !objects_[index]) return;
+    const Object& o = *objects_[index];
+    switch (o.kind) {
+        case Object::Kind::Pen:
+            st_.pen = o.pen;
+            break;
+        case Object::Kind::Brush:
+            st_.brush = o.brush;
+            break;
+        case Object::Kind::Font:
+            st_.font = o.font;
+            break;
+        case Object::Kind::Region:
+            st_.clip = QRegion(
+                MapRect(o.region.left(), o.region.top(), o.region.right(), o.region.bottom()).toRect());
+            break;
+        case Object::Kind::Other:
+            break;
+    }
+}
+
+void Player::ApplyClip() {
+    if (st_.clip)
+        painter_.setClipRegion(*st_.clip);
+    else
+        painter_.setClipping(false);
+}
+
+void Player::FillPath(const QPainterPath& path) {
+    const Brush& b = st_.brush;
+    switch (b.style) {
+        case 1:  // hollow
+            return;
+        case 2: {
+            static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                          Qt::FDiagPattern, Qt::BDiagPattern,
+                                                          Qt::CrossPattern, Qt::DiagCrossPattern};
+            if (st_.bkMode == 2) painter_.fillPath(path, st_.bkColour);
+            const auto hatch = static_cast<std::size_t>(b.hatch);
+            painter_.fillPath(path, QBrush(b.colour, hatch < 6 ? kHatches[hatch] : Qt::SolidPattern));
+            return;
+        }
+        case 3:
+        case 5:
+        case 6:
+            if (!b.pattern.isNull()) {
+                painter_.fillPath(path, QBrush(b.pattern));
+                return;
+            }
+            painter_.fillPath(path, b.colour);
+            return;
+        default:
+            painter_.fillPath(path, b.colour);
+            return;
+    }
+}
+
+QPen Player::MakePen() const {
+    const Pen& p = st_.pen;
+    const int style = p.style & 0x0F;
+    if (style == 5) return Qt::NoPen;
+    const double width = p.width <= 0 ? 0 : std::max(1.0, std::min(p.width * DeviceScaleX(), kFar));
+    QPen pen(p.colour, width);
+    if (width == 0) pen.setCosmetic(true);
+    switch (style) {
+        case 1:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case 2:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case 3:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case 4:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            break;
+    }
+    const int cap = p.style & 0x0F00, join = p.style & 0xF000;
+    pen.setCapStyle(cap == 0x0100 ? Qt::SquareCap : cap == 0x0200 ? Qt::FlatCap : Qt::RoundCap);
+    pen.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin : Qt::RoundJoin);
+    return pen;
+}
+
+void Player::Shape(const QPainterPath& path, bool fill) {
+    ApplyClip();
+    if (fill) FillPath(path);
+    const QPen pen = MakePen();
+    if (pen.style() != Qt::NoPen) painter_.strokePath(path, pen);
+}
+
+QPainterPath Player::Polygon(const Record& r, std::size_t first, std::size_t count) const {
+    QPainterPath path;
+    path.setFillRule(st_.fillRule);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointF p = Map(r.S(first + 2 * i), r.S(first + 2 * i + 1));
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    return path;
+}
+
+// Arc 0, pie 1, chord 2: the ellipse in the box, from the start point's angle counter-clockwise to the
+// end point's angle.
+void Player::ArcShape(const Record& r, int kind) {
+    const QRectF box = MapRect(r.S(7), r.S(6), r.S(5), r.S(4));
+    if (box.width() <= 0 || box.height() <= 0) return;
+    const QPointF c = box.center();
+    const QPointF s = Map(r.S(3), r.S(2)), e = Map(r.S(1), r.S(0));
+    const double a0 = std::atan2(c.y() - s.y(), s.x() - c.x()) * 180 / std::numbers::pi;
+    const double a1 = std::atan2(c.y() - e.y(), e.x() - c.x()) * 180 / std::numbers::pi;
+    double sweep = a1 - a0;
+    while (sweep <= 0) sweep += 360;
+    QPainterPath path;
+    if (kind == 1) {
+        path.moveTo(c);
+        path.arcTo(box, a0, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(box, a0);
+        path.arcTo(box, a0, sweep);
+        if (kind == 2) path.closeSubpath();
+    }
+    Shape(path, kind != 0);
+}
+
+QFont Player::MakeFont(double* ascent) const {
+    const Font& f = st_.font;
+    QFont font;
+    QStringList families;
+    if (!f.face.isEmpty()) families << f.face;
+    // Japanese text needs a face that has it; serif faces are the Mincho kind.
+    families << (((f.pitchFamily & 0xF0) == 0x10) ? QStringLiteral("IPAMincho")
+                                                  : QStringLiteral("IPAGothic"));
+    font.setFamilies(families);
+    double px = f.height == 0
+                    ? 16.0 * image_.height() / NonZero(std::abs(frame_.height) / frame_.unitsPerInch * 96)
+                    : std::abs(f.height) * DeviceScaleY();
+    px = std::clamp(px, 0.5, 2048.0);
+    font.setPointSizeF(px * 72 / 96);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strike);
+    if (f.height > 0) {
+        // A positive height is the cell height, internal leading included.
+        const QFontMetricsF m(font, &image_);
+        if (m.height() > 0) font.setPointSizeF(std::clamp(px * px / m.height(), 0.5, 2048.0) * 72 / 96);
+    }
+    if (f.width != 0) {
+        const QFontMetricsF m(font, &image_);
+        const double wanted = std::abs(f.width) * DeviceScaleX();
+        if (m.averageCharWidth() > 0)
+            font.setStretch(
+                std::clamp(static_cast<int>(std::lround(wanted / m.averageCharWidth() * 100)), 1, 4000));
+    }
+    *ascent = QFontMetricsF(font, &image_).ascent();
+    return font;
+}
+
+void Player::Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
+                  const std::optional<QRectF>& rect, std::uint16_t options) {
+    const bool updateCp = (st_.textAlign & 1) != 0;
+    const QPointF at = updateCp ? Map(st_.position) : Map(x, y);
+    double ascent = 0;
+    const QFont font = MakeFont(&ascent);
+    const QFontMetricsF metrics(font, &image_);
+
+    // The characters with their advances in pixels, when the file gives them.
+    std::vector<QString> chars;
+    std::vector<double> advances;
+    QString text;
+    if (dx) {
+        std::size_t i = 0;
+        const auto n = static_cast<std::size_t>(bytes.size());
+        while (i < n) {
+            const std::size_t len =
+                (IsLeadByte(static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(i)]), st_.font.charset) &&
+                 i + 1 < n)
+                    ? 2
+                    : 1;
+            const QString ch = DecodeText(bytes.mid(static_cast<qsizetype>(i), static_cast<qsizetype>(len)),
+                                          st_.font.charset);
+            double advance = 0;
+            for (std::size_t k = i; k < i + len && k < dx->size(); ++k) advance += (*dx)[k];
+            chars.push_back(ch);
+            advances.push_back(advance * DeviceScaleX());
+            text += ch;
+            i += len;
+        }
+    } else {
+        text = DecodeText(bytes, st_.font.charset);
+    }
+    double width = 0;
+    if (dx) {
+        for (double a : advances) width += a;
+    } else {
+        width = metrics.horizontalAdvance(text);
+    }
+
+    const int horizontal = st_.textAlign & 6, vertical = st_.textAlign & 24;
+    const double left = horizontal == 2 ? -width : horizontal == 6 ? -width / 2 : 0;
+    const double baseline = vertical == 24 ? 0 : vertical == 8 ? -metrics.descent() : ascent;
+
+    ApplyClip();
+    if (rect && (options & 0x0002)) painter_.fillRect(*rect, st_.bkColour);
+    if (rect && (options & 0x0004)) painter_.setClipRect(*rect, Qt::IntersectClip);
+    painter_.save();
+    painter_.translate(at);
+    if (st_.font.escapement != 0) painter_.rotate(-st_.font.escapement / 10.0);
+    if (st_.bkMode == 2 && !(rect && (options & 0x0002)))
+        painter_.fillRect(QRectF(left, baseline - ascent, width, metrics.height()), st_.bkColour);
+    painter_.setFont(font);
+    painter_.setPen(st_.textColour);
+    if (dx) {
+        double pen = left;
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            painter_.drawText(QPointF(pen, baseline), chars[i]);
+            pen += advances[i];
+        }
+    } else {
+        painter_.drawText(QPointF(left, baseline), text);
+    }
+    painter_.restore();
+    if (updateCp) st_.position.rx() += width / NonZero(DeviceScaleX()) * (Scale().x() < 0 ? -1 : 1);
+}
+
+// A bitmap of the old device-dependent kind: monochrome or true colour, rows top-down.
+QImage Player::Bitmap16(const std::uint8_t* p, std::size_t size) const {
+    if (!p || size < 10) return {};
+    const int width = static_cast<std::int16_t>(U16(p + 2));
+    const int height = static_cast<std::int16_t>(U16(p + 4));
+    const int rowBytes = static_cast<std::int16_t>(U16(p + 6));
+    const int bpp = p[9];
+    if (width <= 0 || height <= 0 || rowBytes <= 0 || (bpp != 1 && bpp != 24 && bpp != 32)) return {};
+    if (static_cast<std::int64_t>(width) * bpp > static_cast<std::int64_t>(rowBytes) * 8) return {};
+    const std::size_t need = static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height);
+    if (size - 10 < need) return {};
+    QImage img(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = p + 10 + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(y);
+        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const auto ux = static_cast<std::size_t>(x);
+            if (bpp == 1) {
+                out[x] = ((row[ux / 8] >> (7 - ux % 8)) & 1u) ? st_.bkColour.rgb() : st_.textColour.rgb();
+            } else {
+                const std::size_t k = ux * static_cast<std::size_t>(bpp / 8);
+                out[x] = qRgb(row[k + 2], row[k + 1], row[k]);
+            }
+        }
+    }
+    return img;
+}
+
+// A raster operation of three operands (pattern, source, destination) on the pixels of target. A
+// transparent destination counts as white and stays transparent where the operation leaves it so.
+void Player::RasterOp(const QRect& target, const QImage* source, const QRectF& sourceRect, bool flipX,
+                      bool flipY, std::uint8_t rop) {
+    const QRect area = target.intersected(image_.rect());
+    if (area.isEmpty()) return;
+    painter_.end();
+    const QRgb pattern = st_.brush.colour.rgb() & 0xFFFFFFu;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (st_.clip && !st_.clip->contains(QPoint(x, y))) continue;
+            std::uint32_t s = 0;
+            if (source) {
+                double fx = (x + 0.5 - target.left()) / target.width();
+                double fy = (y + 0.5 - target.top()) / target.height();
+                if (flipX) fx = 1 - fx;
+                if (flipY) fy = 1 - fy;
+                const int sx = std::clamp(static_cast<int>(sourceRect.left() + fx * sourceRect.width()), 0,
+                                          source->width() - 1);
+                const int sy = std::clamp(static_cast<int>(sourceRect.top() + fy * sourceRect.height()), 0,
+                                          source->height() - 1);
+                s = source->pixel(sx, sy) & 0xFFFFFFu;
+            }
+            const QRgb before = line[x];
+            const bool clear = qAlpha(before) == 0;
+            const std::uint32_t d = clear ? 0xFFFFFFu : (qUnpremultiply(before) & 0xFFFFFFu);
+            std::uint32_t out = 0;
+            for (unsigned bit = 0; bit < 8; ++bit) {
+                if (!((rop >> bit) & 1u)) continue;
+                out |= ((bit & 4) ? pattern : ~pattern) & ((bit & 2) ? s : ~s) & ((bit & 1) ? d : ~d);
+            }
+            out &= 0xFFFFFFu;
+            if (clear && out == d) continue;
+            line[x] = 0xFF000000u | out;
+        }
+    }
+    painter_.begin(&image_);
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::TextAntialiasing);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, double w, double h,
+                  std::uint32_t rop) {
+    if (source.isNull()) return;
+    sourceRect = sourceRect.intersected(QRectF(source.rect()));
+    if (sourceRect.isEmpty()) return;
+    const QPointF a = Map(x, y), b = Map(x + w, y + h);
+    const bool flipX = b.x() < a.x(), flipY = b.y() < a.y();
+    const QRectF target = QRectF(a, b).normalized();
+    if (target.width() < 0.01 || target.height() < 0.01) return;
+    const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+    if (op == 0xCC) {
+        ApplyClip();
+        const QImage part = source.copy(sourceRect.toAlignedRect()).mirrored(flipX, flipY);
+        painter_.drawImage(target, part);
+        return;
+    }
+    RasterOp(target.toAlignedRect(), &source, sourceRect, flipX, flipY, op);
+}
+
+void Player::ClipRect(const Record& r, bool exclude) {
+    const QRect rect = MapRect(r.S(3), r.S(2), r.S(1), r.S(0)).toAlignedRect();
+    const QRegion all(image_.rect());
+    const QRegion current = st_.clip.value_or(all);
+    st_.clip = exclude ? current.subtracted(QRegion(rect)) : current.intersected(QRegion(rect));
+}
+
+bool Player::Play(const Record& r) {
+    switch (r.function) {
+        case kSaveDc:
+            if (saved_.size() < kMaxSavedStates) saved_.push_back(st_);
+            break;
+        case kRestoreDc: {
+            const int n = r.S(0);
+            if (n < 0 && static_cast<std::size_t>(-n) <= saved_.size()) {
+                const std::size_t keep = saved_.size() - static_cast<std::size_t>(-n);
+                st_ = saved_[keep];
+                saved_.resize(keep);
+            } else if (n > 0 && static_cast<std::size_t>(n) <= saved_.size()) {
+                st_ = saved_[static_cast<std::size_t>(n) - 1];
+                saved_.resize(static_cast<std::size_t>(n) - 1);
+            }
+            break;
+        }
+        case kSetBkMode:
+            st_.bkMode = r.W(0);
+            break;
+        case kSetMapMode:
+            if (r.W(0) >= kMmText && r.W(0) <= kMmAnisotropic) st_.mapMode = r.W(0);
+            break;
+        case kSetPolyFillMode:
+            st_.fillRule = r.W(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        case kSetTextAlign:
+            st_.textAlign = r.W(0);
+            break;
+        case kSetBkColor:
+            st_.bkColour = ColourOf(r.D(0));
+            break;
+        case kSetTextColor:
+            st_.textColour = ColourOf(r.D(0));
+            break;
+        case kSetWindowOrg:
+            st_.windowOrg = QPointF(r.S(1), r.S(0));
+            break;
+        case kSetWindowExt:
+            if (r.S(0) != 0 && r.S(1) != 0) st_.windowExt = QPointF(r.S(1), r.S(0));
+            break;
+        case kSetViewportOrg:
+            st_.viewportOrg = QPointF(r.S(1), r.S(0));
+            break;
+        case kSetViewportExt:
+            if (r.S(0) != 0 && r.S(1) != 0) st_.viewportExt = QPointF(r.S(1), r.S(0));
+            break;
+        case kOffsetWindowOrg:
+            st_.windowOrg += QPointF(r.S(1), r.S(0));
+            break;
+        case kOffsetViewportOrg:
+            st_.viewportOrg += QPointF(r.S(1), r.S(0));
+            break;
+        case kScaleWindowExt:
+        case kScaleViewportExt: {
+            if (r.S(0) == 0 || r.S(2) == 0 || r.S(1) == 0 || r.S(3) == 0) break;
+            QPointF& ext = r.function == kScaleWindowExt ? st_.windowExt : st_.viewportExt;
+            ext = QPointF(ext.x() * r.S(3) / r.S(2), ext.y() * r.S(1) / r.S(0));
+            break;
+        }
+        case kMoveTo:
+            st_.position = QPointF(r.S(1), r.S(0));
+            break;
+        case kLineTo: {
+            QPainterPath path(Map(st_.position));
+            st_.position = QPointF(r.S(1), r.S(0));
+            path.lineTo(Map(st_.position));
+            Shape(path, false);
+            break;
+        }
+        case kCreatePenIndirect: {
+            Object o;
+            o.kind = Object::Kind::Pen;
+            o.pen.style = r.W(0);
+            o.pen.width = std::abs(r.S(1));
+            o.pen.colour = ColourOf(r.D(3));
+            AddObject(std::move(o));
+            break;
+        }
+        case kCreateBrushIndirect: {
+            Object o;
+            o.kind = Object::Kind::Brush;
+            o.brush.style = r.W(0);
+            o.brush.colour = ColourOf(r.D(1));
+            o.brush.hatch = r.W(3);
+            AddObject(std::move(o));
+            break;
+        }
+        case kDibCreatePatternBrush:
+        case kCreatePatternBrush: {
+            Object o;
+            o.kind = Object::Kind::Brush;
+            o.brush.style = 3;
+            o.brush.colour = Qt::gray;
+            if (r.function == kDibCreatePatternBrush) {
+                o.brush.pattern =
+                    r.W(0) == 3 ? Bitmap16(r.From(4), r.SizeFrom(4)) : ReadDib(r.From(4), r.SizeFrom(4));
+            } else {
+                // The old pattern brush: a bitmap header, 18 bytes the system kept, then the bits.
+                QByteArray header(reinterpret_cast<const char*>(r.p),
+                                  static_cast<qsizetype>(std::min<std::size_t>(r.bytes, 10)));
+                if (r.bytes > 32) {
+                    header.append(reinterpret_cast<const char*>(r.p + 32),
+                                  static_cast<qsizetype>(r.bytes - 32));
+                    o.brush.pattern = Bitmap16(Bytes(header), static_cast<std::size_t>(header.size()));
+                }
+            }
+            AddObject(std::move(o));
+            break;
+        }
+        case kCreateFontIndirect: {
+            Object o;
+            o.kind = Object::Kind::Font;
+            Font& f = o.font;
+            f.height = r.S(0);
+            f.width = r.S(1);
+            f.escapement = r.S(2);
+            f.weight = r.S(4);
+            const std::uint8_t* b = r.From(10);
+            if (b && r.SizeFrom(10) >= 8) {
+                f.italic = b[0] != 0;
+                f.underline = b[1] != 0;
+                f.strike = b[2] != 0;
+                f.charset = b[3];
+                f.pitchFamily = b[7];
+            }
+            if (const std::uint8_t* face = r.From(18)) {
+                const std::size_t max = std::min<std::size_t>(r.SizeFrom(18), 32);
+                std::size_t len = 0;
+                while (len < max && face[len] != 0) ++len;
+                f.face = QString::fromStdString(
+                    DecodeCp932(std::string_view(reinterpret_cast<const char*>(face), len)));
+            }
+            AddObject(std::move(o));
+            break;
+        }
+        case kCreateRegion: {
+            Object o;
+            o.kind = Object::Kind::Region;
+            // The region's bounding box stands for the region.
+            o.region = QRectF(QPointF(r.S(7), r.S(8)), QPointF(r.S(9), r.S(10)));
+            AddObject(std::move(o));
+            break;
+        }
+        case kCreatePalette:
+            AddObject(Object{});
+            break;
+        case kSelectObject:
+            Select(r.W(0));
+            break;
+        case kDeleteObject:
+            if (r.W(0) < objects_.size()) objects_[r.W(0)].reset();
+            break;
+        case kSelectClipRegion:
+            if (r.W(0) == 0)
+                st_.clip.reset();
+            else
+                Select(r.W(0));
+            break;
+        case kOffsetClipRgn:
+            if (st_.clip) {
+                const QPointF o = Map(r.S(1), r.S(0)) - Map(0, 0);
+                st_.clip->translate(o.toPoint());
+            }
+            break;
+        case kIntersectClipRect:
+            ClipRect(r, false);
+            break;
+        case kExcludeClipRect:
+            ClipRect(r, true);
+            break;
+        case kRectangle:
+        case kEllipse: {
+            QPainterPath path;
+            const QRectF box = MapRect(r.S(3), r.S(2), r.S(1), r.S(0));
+            if (r.function == kRectangle)
+                path.addRect(box);
+            else
+                path.addEllipse(box);
+            Shape(path, true);
+            break;
+        }
+        case kRoundRect: {
+            QPainterPath path;
+            const QRectF box = MapRect(r.S(5), r.S(4), r.S(3), r.S(2));
+            const double rx = std::abs(r.S(1) * DeviceScaleX()) / 2,
+                         ry = std::abs(r.S(0) * DeviceScaleY()) / 2;
+            path.addRoundedRect(box, std::min(rx, box.width() / 2), std::min(ry, box.height() / 2));
+            Shape(path, true);
+            break;
+        }
+        case kArc:
+            ArcShape(r, 0);
+            break;
+        case kPie:
+            ArcShape(r, 1);
+            break;
+        case kChord:
+            ArcShape(r, 2);
+            break;
+        case kPolygon:
+        case kPolyline: {
+            const std::size_t n = r.W(0);
+            if (1 + 2 * n > r.Words()) break;
+            QPainterPath path = Polygon(r, 1, n);
+            if (r.function == kPolygon) path.closeSubpath();
+            Shape(path, r.function == kPolygon);
+            break;
+        }
+        case kPolyPolygon: {
+            const std::size_t polys = r.W(0);
+            if (1 + polys > r.Words()) break;
+            std::size_t total = 0;
+            for (std::size_t i = 0; i < polys; ++i) total += r.W(1 + i);
+            if (1 + polys + 2 * total > r.Words()) break;
+            QPainterPath path;
+            path.setFillRule(st_.fillRule);
+            std::size_t at = 1 + polys;
+            for (std::size_t i = 0; i < polys; ++i) {
+                const std::size_t n = r.W(1 + i);
+                QPainterPath one = Polygon(r, at, n);
+                one.closeSubpath();
+                path.addPath(one);
+                at += 2 * n;
+            }
+            Shape(path, true);
+            break;
+        }
+        case kSetPixel: {
+            const QPointF p = Map(r.S(3), r.S(2));
+            ApplyClip();
+            painter_.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), ColourOf(r.D(0)));
+            break;
+        }
+        case kTextOut: {
+            const std::size_t n = r.W(0);
+            const std::size_t words = (n + 1) / 2;
+            if (1 + words + 2 > r.Words()) break;
+            const QByteArray text(reinterpret_cast<const char*>(r.p + 2), static_cast<qsizetype>(n));
+            Text(r.S(2 + words), r.S(1 + words), text, nullptr, std::nullopt, 0);
+            break;
+        }
+        case kExtTextOut: {
+            const int y = r.S(0), x = r.S(1);
+            const int count = r.S(2);
+            const std::uint16_t options = r.W(3);
+            if (count <= 0) {
+                // Nothing to write, but an opaque rectangle is still filled.
+                if ((options & 0x0002) && r.Words() >= 8) {
+                    ApplyClip();
+                    painter_.fillRect(MapRect(r.S(4), r.S(5), r.S(6), r.S(7)), st_.bkColour);
+                }
+                break;
+            }
+            std::size_t at = 4;
+            std::optional<QRectF> rect;
+            if (options & 0x0006) {
+                rect = MapRect(r.S(4), r.S(5), r.S(6), r.S(7));
+                at = 8;
+            }
+            const auto n = static_cast<std::size_t>(count);
+            if (2 * at + n > r.bytes) break;
+            const QByteArray text(reinterpret_cast<const char*>(r.p + 2 * at), static_cast<qsizetype>(n));
+            const std::size_t dxAt = at + (n + 1) / 2;
+            std::vector<int> dx;
+            if (dxAt + n <= r.Words()) {
+                dx.reserve(n);
+                for (std::size_t i = 0; i < n; ++i) dx.push_back(r.S(dxAt + i));
+            }
+            Text(x, y, text, dx.empty() ? nullptr : &dx, rect, options);
+            break;
+        }
+        case kPatBlt: {
+            const std::uint32_t rop = r.D(0);
+            const int h = r.S(2), w = r.S(3), y = r.S(4), x = r.S(5);
+            const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+            const QRectF box = QRectF(Map(x, y), Map(x + w, y + h)).normalized();
+            ApplyClip();
+            if (op == 0xF0) {
+                QPainterPath path;
+                path.addRect(box);
+                FillPath(path);
+            } else if (op == 0x00 || op == 0xFF) {
+                painter_.fillRect(box, op == 0 ? Qt::black : Qt::white);
+            } else {
+                RasterOp(box.toAlignedRect(), nullptr, {}, false, false, op);
+            }
+            break;
+        }
+        case kStretchDib: {
+            const QImage dib = ReadDib(r.From(22), r.SizeFrom(22));
+            const int srcH = r.S(3), srcW = r.S(4), ySrc = r.S(5), xSrc = r.S(6);
+            const double top = dib.isNull() ? 0 : dib.height() - ySrc - srcH;
+            Blit(dib, QRectF(xSrc, top, srcW, srcH), r.S(10), r.S(9), r.S(8), r.S(7), r.D(0));
+            break;
+        }
+        case kDibStretchBlt:
+        case kStretchBlt: {
+            if (r.Words() == 11) {
+                // No bitmap: the operation on the destination with the brush.
+                Record pat = r;
+                const std::uint16_t words[6] = {r.W(0), r.W(1), r.W(7), r.W(8), r.W(9), r.W(10)};
+                pat.p = reinterpret_cast<const std::uint8_t*>(words);
+                pat.bytes = sizeof words;
+                pat.function = kPatBlt;
+                Play(pat);
+                break;
+            }
+            const QImage src = r.function == kDibStretchBlt ? ReadDib(r.From(20), r.SizeFrom(20))
+                                                            : Bitmap16(r.From(20), r.SizeFrom(20));
+            const int srcH = r.S(2), srcW = r.S(3), ySrc = r.S(4), xSrc = r.S(5);
+            const double top =
+                (src.isNull() || r.function != kDibStretchBlt) ? ySrc : src.height() - ySrc - srcH;
+            Blit(src, QRectF(xSrc, top, srcW, srcH), r.S(9), r.S(8), r.S(7), r.S(6), r.D(0));
+            break;
+        }
+        case kDibBitBlt:
+        case kBitBlt: {
+            if (r.Words() == 9) {
+                Record pat = r;
+                const std::uint16_t words[6] = {r.W(0), r.W(1), r.W(5), r.W(6), r.W(7), r.W(8)};
+                pat.p = reinterpret_cast<const std::uint8_t*>(words);
+                pat.bytes = sizeof words;
+                pat.function = kPatBlt;
+                Play(pat);
+                break;
+            }
+            const QImage src = r.function == kDibBitBlt ? ReadDib(r.From(16), r.SizeFrom(16))
+                                                        : Bitmap16(r.From(16), r.SizeFrom(16));
+            const int ySrc = r.S(2), xSrc = r.S(3), h = r.S(4), w = r.S(5);
+            const double top = (src.isNull() || r.function != kDibBitBlt) ? ySrc : src.height() - ySrc - h;
+            Blit(src, QRectF(xSrc, top, w, h), r.S(7), r.S(6), w, h, r.D(0));
+            break;
+        }
+        case kSetDibToDev: {
+            const QImage dib = ReadDib(r.From(18), r.SizeFrom(18));
+            const int yDib = r.S(3), xDib = r.S(4), h = r.S(5), w = r.S(6);
+            const double top = dib.isNull() ? 0 : dib.height() - yDib - h;
+            Blit(dib, QRectF(xDib, top, w, h), r.S(8), r.S(7), w, h, 0x00CC0020);
+            break;
+        }
+        default:
+            break;  // records without an effect on the picture, and unknown ones
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LooksLikeMetafile(const QByteArray& bytes) {
+    return ReadHeaders(bytes).has_value();
+}
+
+std::optional<QSizeF> MetafileSizeTwips(const QByteArray& bytes) {
+    const std::optional<Headers> h = ReadHeaders(bytes);
+    if (!h) return std::nullopt;
+    const std::optional<Frame> f = FrameOf(bytes, *h);
+    if (!f) return std::nullopt;
+    return QSizeF(std::abs(f->width) * 1440 / f->unitsPerInch, std::abs(f->height) * 1440 / f->unitsPerInch);
+}
+
+QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight) {
+    const std::optional<Headers> h = ReadHeaders(bytes);
+    if (!h || pixelWidth <= 0 || pixelHeight <= 0) return {};
+    const std::optional<Frame> f = FrameOf(bytes, *h);
+    if (!f) return {};
+    QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    // 96 dots per inch, so that point sizes and pixels agree.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    {
+        Player player(image, *f, h->objects);
+        ForEachRecord(bytes, h->records, [&](const Record& r) { return player.Play(r); });
+    }
+    return image;
+}
+
+}  // namespace kamiba
