@@ -761,7 +761,10 @@ void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, d
     if (op == 0xCC) {
         ApplyClip();
         const QImage part = source.copy(sourceRect.toAlignedRect()).mirrored(flipX, flipY);
+        // Bitmaps are stretched pixel by pixel, as the system stretches them.
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter_.drawImage(target, part);
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
         return;
     }
     RasterOp(target.toAlignedRect(), &source, sourceRect, flipX, flipY, op);

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+// Picture files written byte by byte for the loader tests: bitmaps of every kind, icons, metafiles.
+namespace kamiba::corpus {
+
+inline void Put16(QByteArray& b, int v) {
+    b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>((v >> 8) & 0xFF));
+}
+inline void Put32(QByteArray& b, std::int64_t v) {
+    Put16(b, static_cast<int>(v & 0xFFFF));
+    Put16(b, static_cast<int>((v >> 16) & 0xFFFF));
+}
+
+struct DibOptions {
+    int bpp = 24;
+    bool topDown = false;
+    int headerSize = 40;            // 12 (core), 40, 108 or 124
+    bool bitFields = false;         // 16 bits 5-6-5, or 32 bits with alpha in a version 5 header
+    bool keepAlphaChannel = false;  // 32 bits: write the image's alpha
+    int iconMaskHeight = 0;         // > 0: an icon image: doubled height and this AND mask after the pixels
+};
+
+// The colour table of an image with few colours, in order of first appearance.
+inline std::vector<QRgb> PaletteOf(const QImage& img) {
+    std::vector<QRgb> palette;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y) | 0xFF000000u;
+            bool found = false;
+            for (QRgb p : palette) found = found || p == c;
+            if (!found) palette.push_back(c);
+        }
+    return palette;
+}
+
+// A DIB (header, masks, colour table, pixels) holding img at the given depth; pixels of an icon's
+// mask are transparent where img's alpha is 0.
+inline QByteArray Dib(const QImage& img, const DibOptions& o) {
+    const int w = img.width(), h = img.height();
+    QByteArray b;
+    const std::vector<QRgb> palette = o.bpp <= 8 ? PaletteOf(img) : std::vector<QRgb>{};
+    const int storedHeight = o.iconMaskHeight > 0 ? 2 * h : (o.topDown ? -h : h);
+    if (o.headerSize == 12) {
+        Put32(b, 12);
+        Put16(b, w);
+        Put16(b, storedHeight);
+        Put16(b, 1);
+        Put16(b, o.bpp);
+    } else {
+        Put32(b, o.headerSize);
+        Put32(b, w);
+        Put32(b, storedHeight);
+        Put16(b, 1);
+        Put16(b, o.bpp);
+        Put32(b, o.bitFields ? 3 : 0);
+        Put32(b, 0);
+        Put32(b, 2835);
+        Put32(b, 2835);
+        Put32(b, static_cast<std::int64_t>(palette.size()));
+        Put32(b, 0);
+        if (o.headerSize > 40) {
+            const bool five = o.bpp == 16;
+            Put32(b, o.bitFields ? (five ? 0xF800 : 0x00FF0000) : 0);
+            Put32(b, o.bitFields ? (five ? 0x07E0 : 0x0000FF00) : 0);
+            Put32(b, o.bitFields ? (five ? 0x001F : 0x000000FF) : 0);
+            Put32(b, o.bitFields && !five ? 0xFF000000 : 0);
+            while (b.size() < o.headerSize) b.append('\0');
+        } else if (o.bitFields) {
+            Put32(b, o.bpp == 16 ? 0xF800 : 0x00FF0000);
+            Put32(b, o.bpp == 16 ? 0x07E0 : 0x0000FF00);
+            Put32(b, o.bpp == 16 ? 0x001F : 0x000000FF);
+        }
+    }
+    // A core header's colour table always has an entry for every index.
+    std::vector<QRgb> table = palette;
+    if (o.headerSize == 12 && o.bpp <= 8) table.resize(std::size_t{1} << o.bpp, qRgb(0, 0, 0));
+    for (QRgb c : table) {
+        b.append(static_cast<char>(qBlue(c)))
+            .append(static_cast<char>(qGreen(c)))
+            .append(static_cast<char>(qRed(c)));
+        if (o.headerSize != 12) b.append('\0');
+    }
+    auto indexOf = [&](QRgb c) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            if (palette[i] == (c | 0xFF000000u)) return static_cast<int>(i);
+        return 0;
+    };
+    const int stride = ((w * o.bpp + 31) / 32) * 4;
+    for (int r = 0; r < h; ++r) {
+        const int y = (o.topDown && o.iconMaskHeight == 0) ? r : h - 1 - r;
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x, y);
+            switch (o.bpp) {
+                case 1:
+                    row[x / 8] = static_cast<char>(row[x / 8] | (indexOf(c) << (7 - x % 8)));
+                    break;
+                case 4:
+                    row[x / 2] = static_cast<char>(row[x / 2] | (indexOf(c) << (x % 2 == 0 ? 4 : 0)));
+                    break;
+                case 8:
+                    row[x] = static_cast<char>(indexOf(c));
+                    break;
+                case 16: {
+                    const int v = o.bitFields
+                                      ? ((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3)
+                                      : ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+                    row[2 * x] = static_cast<char>(v & 0xFF);
+                    row[2 * x + 1] = static_cast<char>(v >> 8);
+                    break;
+                }
+                default: {
+                    const int k = x * o.bpp / 8;
+                    row[k] = static_cast<char>(qBlue(c));
+                    row[k + 1] = static_cast<char>(qGreen(c));
+                    row[k + 2] = static_cast<char>(qRed(c));
+                    if (o.bpp == 32) row[k + 3] = static_cast<char>(o.keepAlphaChannel ? qAlpha(c) : 0);
+                    break;
+                }
+            }
+        }
+        b.append(row);
+    }
+    if (o.iconMaskHeight > 0) {
+        const int maskStride = ((w + 31) / 32) * 4;
+        for (int r = 0; r < h; ++r) {
+            const int y = h - 1 - r;
+            QByteArray row(maskStride, '\0');
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(img.pixel(x, y)) == 0)
+                    row[x / 8] = static_cast<char>(row[x / 8] | (1 << (7 - x % 8)));
+            b.append(row);
+        }
+    }
+    return b;
+}
+
+// A bitmap file: the file header before a DIB.
+inline QByteArray BitmapFile(const QByteArray& dib, int paletteAndMaskBytes) {
+    QByteArray b("BM");
+    Put32(b, 14 + dib.size());
+    Put32(b, 0);
+    const int headerSize = static_cast<unsigned char>(dib[0]) | (static_cast<unsigned char>(dib[1]) << 8);
+    Put32(b, 14 + headerSize + paletteAndMaskBytes);
+    return b + dib;
+}
+
+// A bitmap file of img at the given depth.
+inline QByteArray Bmp(const QImage& img, const DibOptions& o) {
+    std::size_t colours = o.bpp <= 8 ? PaletteOf(img).size() : 0;
+    if (o.headerSize == 12 && o.bpp <= 8) colours = std::size_t{1} << o.bpp;
+    const int entry = o.headerSize == 12 ? 3 : 4;
+    const int masks = (o.bitFields && o.headerSize == 40) ? 12 : 0;
+    return BitmapFile(Dib(img, o), static_cast<int>(colours) * entry + masks);
+}
+
+// An icon file of these images (each its own DIB or PNG bytes) with their sizes.
+struct IconImage {
+    int width, height, bpp;
+    QByteArray bytes;
+};
+inline QByteArray Icon(const std::vector<IconImage>& images) {
+    QByteArray header, data;
+    Put16(header, 0);
+    Put16(header, 1);
+    Put16(header, static_cast<int>(images.size()));
+    std::int64_t offset = 6 + 16 * static_cast<std::int64_t>(images.size());
+    for (const IconImage& i : images) {
+        header.append(static_cast<char>(i.width & 0xFF)).append(static_cast<char>(i.height & 0xFF));
+        header.append('\0').append('\0');
+        Put16(header, 1);
+        Put16(header, i.bpp);
+        Put32(header, i.bytes.size());
+        Put32(header, offset);
+        offset += i.bytes.size();
+        data.append(i.bytes);
+    }
+    return header + data;
+}
+
+// A metafile written record by record; Placeable() puts the placeable header in front.
+class Metafile {
+public:
+    // A record of 16-bit parameters.
+    Metafile& Rec(int function, std::initializer_list<int> words) {
+        QByteArray params;
+        for (int w : words) Put16(params, w);
+        return Raw(function, params);
+    }
+    // A record with its parameter bytes as given (padded to whole words).
+    Metafile& Raw(int function, QByteArray params) {
+        if (params.size() % 2) params.append('\0');
+        Put32(records_, 3 + params.size() / 2);
+        Put16(records_, function);
+        records_.append(params);
+        ++objects_;
+        return *this;
+    }
+    QByteArray Plain() const {
+        QByteArray b;
+        Put16(b, 1);
+        Put16(b, 9);
+        Put16(b, 0x0300);
+        Put32(b, 9 + (records_.size() + 6) / 2);
+        Put16(b, objects_);
+        Put32(b, 0);
+        Put16(b, 0);
+        b.append(records_);
+        Put32(b, 3);
+        Put16(b, 0);
+        return b;
+    }
+    QByteArray Placeable(int left, int top, int right, int bottom, int inch) const {
+        QByteArray b;
+        Put32(b, 0x9AC6CDD7);
+        Put16(b, 0);
+        Put16(b, left);
+        Put16(b, top);
+        Put16(b, right);
+        Put16(b, bottom);
+        Put16(b, inch);
+        Put32(b, 0);
+        int sum = 0;
+        for (int i = 0; i < 20; i += 2)
+            sum ^= static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8);
+        Put16(b, sum);
+        return b + Plain();
+    }
+
+private:
+    QByteArray records_;
+    int objects_ = 0;
+};
+
+}  // namespace kamiba::corpus

@@ -1,0 +1,723 @@
+// The picture readers on a corpus the tests write themselves: bitmaps of every depth and encoding,
+// icons, and metafiles with each group of records the player knows.
+#include "qt/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "picture_corpus.h"
+#include "qt/bitmap_reader.h"
+#include "qt/qt_platform.h"
+#include "qt/wmf_player.h"
+
+namespace kamiba {
+namespace {
+
+using namespace corpus;
+
+// A 7 x 3 test card (an odd width pads every row) in colours every depth holds exactly.
+QImage Card(int colours) {
+    static const QRgb kColours[] = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(255, 0, 0),
+                                    qRgb(0, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 255, 0),
+                                    qRgb(0, 255, 255), qRgb(255, 0, 255)};
+    QImage img(7, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) img.setPixel(x, y, kColours[(x + 2 * y) % colours]);
+    return img;
+}
+
+void ExpectSamePixels(const QImage& got, const QImage& want, const std::string& name) {
+    ASSERT_FALSE(got.isNull()) << name;
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            ASSERT_EQ(QColor(got.pixel(x, y)), QColor(want.pixel(x, y))) << name << " at " << x << "," << y;
+}
+
+struct BitmapRow {
+    const char* name;
+    DibOptions options;
+    int colours;
+};
+
+TEST(BitmapReader, EveryDepthAndLayoutReadsBackItsPixels) {
+    const BitmapRow rows[] = {
+        {"Mono", {1}, 2},
+        {"Four", {4}, 8},
+        {"Eight", {8}, 8},
+        {"Sixteen555", {16}, 8},
+        {"Sixteen565", {16, false, 40, true}, 8},
+        {"TwentyFour", {24}, 8},
+        {"ThirtyTwo", {32}, 8},
+        {"ThirtyTwoFieldsV5", {32, false, 124, true}, 8},
+        {"TopDown", {24, true}, 8},
+        {"TopDownEight", {8, true}, 8},
+        {"CoreHeader", {8, false, 12}, 8},
+        {"V4Header", {24, false, 108}, 8},
+    };
+    for (const BitmapRow& r : rows) {
+        const QImage want = Card(r.colours);
+        ExpectSamePixels(ReadBitmapFile(Bmp(want, r.options)), want, r.name);
+        // The same bitmap without its file header, as some .dib and .rle files come.
+        ExpectSamePixels(ReadBitmapFile(Dib(want, r.options)), want, std::string(r.name) + "Bare");
+    }
+}
+
+// A 6 x 3 bitmap with run-length encoded pixels and a two-colour-or-more palette.
+QByteArray RleBitmap(int compression, const QByteArray& runs) {
+    QByteArray b("BM");
+    const int colours = 4;
+    Put32(b, 14 + 40 + 4 * colours + runs.size());
+    Put32(b, 0);
+    Put32(b, 14 + 40 + 4 * colours);
+    Put32(b, 40);
+    Put32(b, 6);
+    Put32(b, 3);
+    Put16(b, 1);
+    Put16(b, compression == 1 ? 8 : 4);
+    Put32(b, compression);
+    Put32(b, runs.size());
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, colours);
+    Put32(b, 0);
+    b.append(
+        QByteArray::fromHex("ffffff00"
+                            "0000ff00"
+                            "00ff0000"
+                            "ff000000"));  // white, red, green, blue
+    return b + runs;
+}
+
+TEST(BitmapReader, RunLengthEncodingsDecodeRunsAbsoluteRunsDeltasAndEnds) {
+    const QRgb W = qRgb(255, 255, 255), R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255);
+    struct Row {
+        const char* name;
+        int compression;
+        QByteArray runs;
+        std::vector<std::vector<QRgb>> want;  // top row first
+    };
+    const std::vector<Row> rows = {
+        // Bottom row: a run of 4 red and a run of 2 green; middle row: an absolute run of 3 (padded)
+        // and a run; top row: a delta of 2 right, then blue, then the end of the bitmap.
+        {"Rle8",
+         1,
+         QByteArray::fromHex("0401"
+                             "0202"
+                             "0000"
+                             "0003010203 00"
+                             "0301"
+                             "0000"
+                             "00020200"
+                             "0103"
+                             "0001"),
+         {{W, W, B, W, W, W}, {R, G, B, R, R, R}, {R, R, R, R, G, G}}},
+        // Runs alternate two colours; an absolute run of 5 takes 3 bytes and a padding byte.
+        {"Rle4",
+         2,
+         QByteArray::fromHex("0612"
+                             "0000"
+                             "0005 1230 0000"
+                             "0133"
+                             "0000"
+                             "0333"
+                             "0001"),
+         {{B, B, B, W, W, W}, {R, G, B, W, W, B}, {R, G, R, G, R, G}}},
+        // A bitmap that stops early: what it never reached is the first colour.
+        {"Rle8Short",
+         1,
+         QByteArray::fromHex("0301"),
+         {{W, W, W, W, W, W}, {W, W, W, W, W, W}, {R, R, R, W, W, W}}},
+    };
+    for (const Row& r : rows) {
+        QImage want(6, 3, QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x)
+                want.setPixel(x, y, r.want[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+        QByteArray runs = r.runs;
+        runs.replace(' ', "");
+        ExpectSamePixels(ReadBitmapFile(RleBitmap(r.compression, runs)), want, r.name);
+    }
+}
+
+TEST(BitmapReader, AnIconGivesItsLargestImageWithItsMaskOrAlpha) {
+    QImage small = Card(8).scaled(16, 16);
+    QImage middle(32, 32, QImage::Format_ARGB32);
+    middle.fill(qRgba(0, 0, 255, 128));
+    QImage large(48, 48, QImage::Format_ARGB32);
+    large.fill(qRgb(0, 255, 0));
+    for (int x = 0; x < 48; ++x) large.setPixel(x, 0, qRgba(0, 0, 0, 0));  // masked: the top row
+    DibOptions icon8{8};
+    icon8.iconMaskHeight = 16;
+    DibOptions icon32{32};
+    icon32.keepAlphaChannel = true;
+    icon32.iconMaskHeight = 32;
+    DibOptions icon24{24};
+    icon24.iconMaskHeight = 48;
+    const QByteArray file = Icon({{16, 16, 8, Dib(small, icon8)},
+                                  {48, 48, 24, Dib(large, icon24)},
+                                  {32, 32, 32, Dib(middle, icon32)}});
+    const QImage got = ReadIconFile(file);
+    ASSERT_EQ(got.size(), QSize(48, 48));
+    EXPECT_EQ(qAlpha(got.pixel(5, 0)), 0);
+    EXPECT_EQ(QColor::fromRgba(got.pixel(5, 5)), QColor(0, 255, 0));
+
+    // Alone, the 32-bit image keeps its alpha and ignores the mask.
+    const QImage alpha = ReadIconFile(Icon({{32, 32, 32, Dib(middle, icon32)}}));
+    ASSERT_EQ(alpha.size(), QSize(32, 32));
+    EXPECT_EQ(QColor::fromRgba(alpha.pixel(3, 3)), QColor(0, 0, 255, 128));
+}
+
+TEST(BitmapReader, MalformedBitmapsAndIconsGiveNothing) {
+    const QByteArray good = Bmp(Card(8), {24});
+    const std::vector<std::pair<const char*, QByteArray>> rows = {
+        {"Empty", {}},
+        {"HeaderOnly", good.left(30)},
+        {"PixelsCut", good.left(good.size() - 4)},
+        {"NoWidth", QByteArray(good).replace(18, 4, QByteArray(4, '\0'))},
+        {"Huge", QByteArray(good).replace(18, 8, QByteArray::fromHex("ffff0000ffff0000"))},
+        {"BadDepth", QByteArray(good).replace(28, 2, QByteArray::fromHex("0700"))},
+        {"IconPastItsEnd", QByteArray::fromHex("000001000100101000000100200000010000ffff0000")},
+    };
+    for (const auto& [name, bytes] : rows) {
+        EXPECT_TRUE(ReadBitmapFile(bytes).isNull()) << name;
+        EXPECT_TRUE(ReadIconFile(bytes).isNull()) << name;
+    }
+}
+
+// --- metafiles
+
+constexpr int kNullPen = 5;
+
+int Lo(QRgb c) {
+    return qRed(c) | (qGreen(c) << 8);
+}
+int Hi(QRgb c) {
+    return qBlue(c);
+}
+
+// A 1000 x 1000 unit picture at 1000 units per inch, drawn on 100 x 100 pixels: 10 units a pixel.
+QImage Draw(const std::function<void(Metafile&)>& records) {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    records(m);
+    return RenderMetafile(m.Placeable(0, 0, 1000, 1000, 1000), 100, 100);
+}
+
+// A solid brush of this colour and no pen, selected (objects 0 and 1).
+void SolidFill(Metafile& m, QRgb c) {
+    m.Rec(0x02FC, {0, Lo(c), Hi(c), 0}).Rec(0x012D, {0});
+    m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
+}
+
+QColor At(const QImage& img, int x, int y) {
+    return QColor::fromRgba(img.pixel(x, y));
+}
+
+const QColor kClear(0, 0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0);
+
+TEST(MetafilePlayer, TheSizeComesFromThePlaceableBoxOrTheWindowExtent) {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {900, 1500});
+    EXPECT_EQ(MetafileSizeTwips(m.Placeable(0, 0, 3000, 1800, 2880)), QSizeF(1500, 900));
+    EXPECT_EQ(MetafileSizeTwips(m.Plain()), QSizeF(1500, 900));
+    Metafile himetric;
+    himetric.Rec(0x0103, {3}).Rec(0x020C, {-2540, 2540});
+    EXPECT_EQ(MetafileSizeTwips(himetric.Plain()), QSizeF(1440, 1440));
+    EXPECT_EQ(MetafileSizeTwips(Metafile().Plain()), std::nullopt);
+    EXPECT_EQ(MetafileSizeTwips("not a metafile"), std::nullopt);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.wmf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(m.Placeable(0, 0, 1500, 900, 1440));
+    f.close();
+    QtPlatform platform(QStringLiteral("/nonexistent/KAMIBA.INI"));
+    EXPECT_EQ(platform.LoadPicture(path.toStdString()), std::optional<TwipSize>(TwipSize{1500, 900}));
+}
+
+TEST(MetafilePlayer, WindowAndViewportMapTheDrawing) {
+    struct Row {
+        const char* name;
+        std::function<void(Metafile&)> mapping;
+        QPoint red, clear;
+    };
+    const std::vector<Row> rows = {
+        {"Identity", [](Metafile&) {}, {30, 30}, {70, 70}},
+        // The window moved: the rectangle at 100..500 lands 20 pixels further left and up.
+        {"WindowOrigin",
+         [](Metafile& m) {
+             m.Rec(0x020B, {200, 200});
+         },
+         {10, 10},
+         {40, 40}},
+        // A window twice as large halves the drawing.
+        {"WindowExtent",
+         [](Metafile& m) {
+             m.Rec(0x020C, {2000, 2000});
+         },
+         {15, 15},
+         {40, 40}},
+        // y grows upwards: the rectangle sits at the bottom.
+        {"FlippedWindow",
+         [](Metafile& m) {
+             m.Rec(0x020B, {1000, 0}).Rec(0x020C, {-1000, 1000});
+         },
+         {30, 70},
+         {30, 30}},
+        {"ViewportOrigin",
+         [](Metafile& m) {
+             m.Rec(0x020D, {500, 500});
+         },
+         {80, 80},
+         {30, 30}},
+        {"ScaledWindow",
+         [](Metafile& m) {
+             m.Rec(0x0410, {2, 1, 2, 1});
+         },
+         {80, 80},
+         {5, 5}},
+        {"OffsetWindow",
+         [](Metafile& m) {
+             m.Rec(0x020F, {-400, -400});
+         },
+         {70, 70},
+         {30, 30}},
+        // Isotropic: the smaller scale for both axes.
+        {"Isotropic",
+         [](Metafile& m) {
+             m.Rec(0x0103, {7}).Rec(0x020C, {1000, 2000});
+         },
+         {15, 15},
+         {40, 40}},
+    };
+    for (const Row& r : rows) {
+        const QImage img = Draw([&](Metafile& m) {
+            r.mapping(m);
+            SolidFill(m, kRed);
+            m.Rec(0x041B, {500, 500, 100, 100});
+        });
+        EXPECT_EQ(At(img, r.red.x(), r.red.y()), QColor(kRed)) << r.name;
+        EXPECT_EQ(At(img, r.clear.x(), r.clear.y()), kClear) << r.name;
+    }
+}
+
+TEST(MetafilePlayer, ShapesFillWithTheBrushAndStrokeWithThePen) {
+    struct Row {
+        const char* name;
+        std::function<void(Metafile&)> shape;
+        std::vector<QPoint> filled, clear;
+    };
+    const std::vector<Row> rows = {
+        {"Ellipse",
+         [](Metafile& m) {
+             m.Rec(0x0418, {900, 900, 100, 100});
+         },
+         {{50, 50}, {50, 15}},
+         {{13, 13}, {87, 87}}},
+        {"RoundRect",
+         [](Metafile& m) {
+             m.Rec(0x061C, {400, 400, 900, 900, 100, 100});
+         },
+         {{50, 50}, {50, 12}},
+         {{11, 11}}},
+        // A pie from the right (0 degrees) counter-clockwise to the top (90 degrees): the upper right
+        // quarter.
+        {"Pie",
+         [](Metafile& m) {
+             m.Rec(0x081A, {0, 500, 500, 1000, 900, 900, 100, 100});
+         },
+         {{65, 35}},
+         {{35, 35}, {35, 65}, {65, 65}}},
+        // A chord over the same arc: the segment beyond the line from right to top.
+        {"Chord",
+         [](Metafile& m) {
+             m.Rec(0x0830, {0, 500, 500, 1000, 900, 900, 100, 100});
+         },
+         {{74, 26}},
+         {{60, 40}, {35, 65}}},
+        {"Polygon",
+         [](Metafile& m) {
+             m.Rec(0x0324, {3, 100, 100, 900, 100, 100, 900});
+         },
+         {{20, 20}},
+         {{80, 80}}},
+        // Two nested squares: the inner one is a hole with the alternate rule.
+        {"PolyPolygonAlternate",
+         [](Metafile& m) {
+             m.Rec(0x0538,
+                   {2, 4, 4, 100, 100, 900, 100, 900, 900, 100, 900, 300, 300, 700, 300, 700, 700, 300, 700});
+         },
+         {{20, 20}},
+         {{50, 50}}},
+        {"PolyPolygonWinding",
+         [](Metafile& m) {
+             m.Rec(0x0106, {2});
+             m.Rec(0x0538,
+                   {2, 4, 4, 100, 100, 900, 100, 900, 900, 100, 900, 300, 300, 700, 300, 700, 700, 300, 700});
+         },
+         {{20, 20}, {50, 50}},
+         {}},
+        {"PatBlt",
+         [](Metafile& m) {
+             m.Rec(0x061D, {0x0021, 0x00F0, 400, 400, 100, 100});
+         },
+         {{30, 30}},
+         {{60, 60}}},
+    };
+    for (const Row& r : rows) {
+        const QImage img = Draw([&](Metafile& m) {
+            SolidFill(m, kRed);
+            r.shape(m);
+        });
+        for (QPoint p : r.filled)
+            EXPECT_EQ(At(img, p.x(), p.y()), QColor(kRed)) << r.name << " " << p.x() << "," << p.y();
+        for (QPoint p : r.clear)
+            EXPECT_EQ(At(img, p.x(), p.y()), kClear) << r.name << " " << p.x() << "," << p.y();
+    }
+}
+
+TEST(MetafilePlayer, PensDrawLinesArcsAndOutlines) {
+    const QImage img = Draw([](Metafile& m) {
+        m.Rec(0x02FC, {1, 0, 0, 0}).Rec(0x012D, {0});                      // hollow brush
+        m.Rec(0x02FA, {0, 60, 0, Lo(kBlue), Hi(kBlue)}).Rec(0x012D, {1});  // 6 pixels wide
+        m.Rec(0x0214, {100, 100}).Rec(0x0213, {100, 900});                 // a line along y = 10
+        m.Rec(0x0325, {3, 100, 900, 500, 500, 900, 900});                  // a polyline
+        m.Rec(0x041B, {800, 800, 300, 300});                               // an outline only
+        m.Rec(0x0817, {500, 900, 500, 900, 900, 900, 100, 100});           // an arc, full circle
+    });
+    EXPECT_EQ(At(img, 50, 10), QColor(kBlue));
+    EXPECT_EQ(At(img, 30, 70), QColor(kBlue));  // on the polyline from (10, 90) to (50, 50)
+    EXPECT_EQ(At(img, 30, 55), QColor(kBlue));  // the rectangle's left edge
+    EXPECT_EQ(At(img, 55, 45), kClear);         // inside the hollow rectangle
+    EXPECT_EQ(At(img, 50, 90), QColor(kBlue));  // the bottom of the circle
+}
+
+TEST(MetafilePlayer, HatchesAndPatternsFillWithTheirBackground) {
+    const QImage opaque = Draw([](Metafile& m) {
+        m.Rec(0x0201, {Lo(kGreen), Hi(kGreen)});                       // background colour
+        m.Rec(0x02FC, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(0x012D, {0});  // a cross hatch
+        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
+        m.Rec(0x041B, {900, 900, 100, 100});
+    });
+    int blue = 0, green = 0, clear = 0;
+    for (int x = 20; x < 36; ++x) {
+        const QColor c = At(opaque, x, 20);
+        blue += c == QColor(kBlue);
+        green += c == QColor(kGreen);
+        clear += c.alpha() == 0;
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_EQ(clear, 0);
+
+    const QImage transparent = Draw([](Metafile& m) {
+        m.Rec(0x0102, {1});
+        m.Rec(0x02FC, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(0x012D, {0});
+        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
+        m.Rec(0x041B, {900, 900, 100, 100});
+    });
+    int gaps = 0;
+    for (int x = 20; x < 36; ++x) gaps += At(transparent, x, 21).alpha() == 0;
+    EXPECT_GT(gaps, 0);
+
+    // A pattern brush from a DIB: a 2 x 1 pattern of red and blue.
+    QImage pattern(2, 1, QImage::Format_ARGB32);
+    pattern.setPixel(0, 0, kRed);
+    pattern.setPixel(1, 0, kBlue);
+    QByteArray brush;
+    Put16(brush, 5);
+    Put16(brush, 0);
+    brush.append(Dib(pattern, {24}));
+    const QImage patterned = Draw([&](Metafile& m) {
+        m.Raw(0x0142, brush).Rec(0x012D, {0});
+        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
+        m.Rec(0x041B, {900, 900, 100, 100});
+    });
+    EXPECT_NE(At(patterned, 40, 40), At(patterned, 41, 40));
+    EXPECT_TRUE(At(patterned, 40, 40) == QColor(kRed) || At(patterned, 40, 40) == QColor(kBlue));
+}
+
+TEST(MetafilePlayer, ObjectsAreSelectedByIndexAndDeletedSlotsAreReused) {
+    const QImage img = Draw([](Metafile& m) {
+        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {0});  // object 0: no pen
+        m.Rec(0x02FC, {0, Lo(kRed), Hi(kRed), 0});               // object 1: red
+        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0});             // object 2: blue
+        m.Rec(0x012D, {2}).Rec(0x041B, {500, 500, 0, 0});        // blue, top left
+        m.Rec(0x01F0, {1});                                      // red is gone
+        m.Rec(0x02FC, {0, Lo(kGreen), Hi(kGreen), 0});           // green takes slot 1
+        m.Rec(0x012D, {1}).Rec(0x041B, {1000, 1000, 500, 500});  // green, bottom right
+        m.Rec(0x012D, {7}).Rec(0x041B, {1000, 500, 500, 0});     // no such object: still green
+    });
+    EXPECT_EQ(At(img, 25, 25), QColor(kBlue));
+    EXPECT_EQ(At(img, 75, 75), QColor(kGreen));
+    EXPECT_EQ(At(img, 25, 75), QColor(kGreen));
+}
+
+TEST(MetafilePlayer, ClippingAndSavedStates) {
+    const QImage img = Draw([](Metafile& m) {
+        SolidFill(m, kRed);
+        m.Rec(0x001E, {});                    // save
+        m.Rec(0x0416, {500, 500, 0, 0});      // only the top left quarter
+        m.Rec(0x0415, {300, 300, 100, 100});  // but not this
+        m.Rec(0x041B, {1000, 1000, 0, 0});
+        m.Rec(0x0127, {static_cast<std::uint16_t>(-1)});  // restore: no clipping
+        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0}).Rec(0x012D, {2});
+        m.Rec(0x041B, {1000, 1000, 800, 800});
+    });
+    EXPECT_EQ(At(img, 40, 40), QColor(kRed));
+    EXPECT_EQ(At(img, 20, 20), kClear);
+    EXPECT_EQ(At(img, 70, 70), kClear);
+    EXPECT_EQ(At(img, 90, 90), QColor(kBlue));
+}
+
+// A font record: height in logical units, weight, character set, face name.
+QByteArray FontRecord(int height, int charset, const QByteArray& face) {
+    QByteArray b;
+    Put16(b, height);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, 400);
+    b.append('\0').append('\0').append('\0').append(static_cast<char>(charset));
+    b.append('\0').append('\0').append('\0').append('\0');
+    b.append(face.leftJustified(32, '\0'));
+    return b;
+}
+
+// The leftmost and rightmost columns holding a pixel of the colour, or (-1, -1).
+std::pair<int, int> ColumnsOf(const QImage& img, QColor c) {
+    int lo = -1, hi = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (At(img, x, y) == c) {
+                if (lo < 0) lo = x;
+                hi = x;
+                break;
+            }
+    return {lo, hi};
+}
+
+TEST(MetafilePlayer, TextIsWrittenInItsCharacterSetAlignedAndOnItsBackground) {
+    const std::string sjis = EncodeCp932("日本").bytes;
+    auto textRecord = [&](int x, int y, int options) {
+        QByteArray b;
+        Put16(b, y);
+        Put16(b, x);
+        Put16(b, static_cast<int>(sjis.size()));
+        Put16(b, options);
+        if (options) {
+            Put16(b, 100);
+            Put16(b, 600);
+            Put16(b, 900);
+            Put16(b, 900);
+        }
+        b.append(sjis.data(), static_cast<qsizetype>(sjis.size()));
+        return b;
+    };
+    auto draw = [&](int align, int options) {
+        return Draw([&](Metafile& m) {
+            m.Raw(0x02FB, FontRecord(-200, 128, "IPAGothic")).Rec(0x012D, {0});
+            m.Rec(0x0209, {Lo(kBlue), Hi(kBlue)});
+            m.Rec(0x0201, {Lo(kGreen), Hi(kGreen)});
+            m.Rec(0x0102, {1});
+            m.Rec(0x012E, {align});
+            m.Raw(0x0A32, textRecord(500, 500, options));
+        });
+    };
+    // Left aligned text starts at the reference point; right aligned text ends there.
+    const auto [leftLo, leftHi] = ColumnsOf(draw(0, 0), QColor(kBlue));
+    EXPECT_GE(leftLo, 49);
+    EXPECT_GT(leftHi, 60);
+    const auto [rightLo, rightHi] = ColumnsOf(draw(2, 0), QColor(kBlue));
+    EXPECT_LT(rightLo, 40);
+    EXPECT_LE(rightHi, 51);
+    const auto [centreLo, centreHi] = ColumnsOf(draw(6, 0), QColor(kBlue));
+    EXPECT_LT(centreLo, 50);
+    EXPECT_GT(centreHi, 50);
+    // An opaque rectangle takes the background colour.
+    const QImage opaque = draw(0, 2);
+    EXPECT_EQ(At(opaque, 15, 65), QColor(kGreen));
+    EXPECT_EQ(At(opaque, 5, 65), kClear);
+
+    // TextOut writes the same text from its own record layout.
+    QByteArray out;
+    Put16(out, static_cast<int>(sjis.size()));
+    out.append(sjis.data(), static_cast<qsizetype>(sjis.size()));
+    Put16(out, 500);
+    Put16(out, 500);
+    const QImage textOut = Draw([&](Metafile& m) {
+        m.Raw(0x02FB, FontRecord(-200, 128, "IPAGothic")).Rec(0x012D, {0});
+        m.Rec(0x0209, {Lo(kBlue), Hi(kBlue)});
+        m.Raw(0x0521, out);
+    });
+    EXPECT_EQ(ColumnsOf(textOut, QColor(kBlue)), ColumnsOf(draw(0, 0), QColor(kBlue)));
+}
+
+TEST(MetafilePlayer, EmbeddedBitmapsAreStretchedOntoTheirRectangle) {
+    // A 2 x 2 bitmap: red and green above, blue and white below.
+    QImage card(2, 2, QImage::Format_ARGB32);
+    card.setPixel(0, 0, kRed);
+    card.setPixel(1, 0, kGreen);
+    card.setPixel(0, 1, kBlue);
+    card.setPixel(1, 1, qRgb(255, 255, 255));
+    const QByteArray dib = Dib(card, {24});
+    auto params = [&](std::initializer_list<int> words) {
+        QByteArray b;
+        for (int w : words) Put16(b, w);
+        return b + dib;
+    };
+    struct Row {
+        const char* name;
+        int function;
+        QByteArray params;
+    };
+    const std::vector<Row> rows = {
+        // StretchDIB: rop, usage, source h w y x, destination h w y x.
+        {"StretchDib", 0x0F43, params({0x0020, 0x00CC, 0, 2, 2, 0, 0, 800, 800, 100, 100})},
+        // DIBStretchBlt: rop, source h w y x, destination h w y x.
+        {"DibStretchBlt", 0x0B41, params({0x0020, 0x00CC, 2, 2, 0, 0, 800, 800, 100, 100})},
+    };
+    for (const Row& r : rows) {
+        const QImage img = Draw([&](Metafile& m) { m.Raw(r.function, r.params); });
+        EXPECT_EQ(At(img, 20, 20), QColor(kRed)) << r.name;
+        EXPECT_EQ(At(img, 80, 20), QColor(kGreen)) << r.name;
+        EXPECT_EQ(At(img, 20, 80), QColor(kBlue)) << r.name;
+        EXPECT_EQ(At(img, 5, 5), kClear) << r.name;
+    }
+    // DIBBitBlt copies at the bitmap's own size in logical units: 2 units, less than a pixel here,
+    // so it is tried on a window of 100 units.
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10, 10});
+    m.Raw(0x0940, params({0x0020, 0x00CC, 0, 0, 2, 2, 4, 4}));
+    const QImage blt = RenderMetafile(m.Placeable(0, 0, 10, 10, 10), 100, 100);
+    EXPECT_EQ(At(blt, 45, 45), QColor(kRed));
+    EXPECT_EQ(At(blt, 55, 55), QColor(255, 255, 255));
+
+    // A mask and a picture combined by AND and OR leave the background clear around the shape.
+    QImage mask(2, 1, QImage::Format_ARGB32), shape(2, 1, QImage::Format_ARGB32);
+    mask.setPixel(0, 0, qRgb(0, 0, 0));
+    mask.setPixel(1, 0, qRgb(255, 255, 255));
+    shape.setPixel(0, 0, kRed);
+    shape.setPixel(1, 0, qRgb(0, 0, 0));
+    auto stretch = [](std::uint32_t rop, const QImage& img) {
+        QByteArray b;
+        for (int w :
+             {static_cast<int>(rop & 0xFFFF), static_cast<int>(rop >> 16), 0, 1, 2, 0, 0, 400, 800, 100, 100})
+            Put16(b, w);
+        return b + Dib(img, {24});
+    };
+    const QImage masked = Draw([&](Metafile& mm) {
+        mm.Raw(0x0F43, stretch(0x008800C6, mask));
+        mm.Raw(0x0F43, stretch(0x00EE0086, shape));
+    });
+    EXPECT_EQ(At(masked, 30, 30), QColor(kRed));
+    EXPECT_EQ(At(masked, 70, 30), kClear);
+}
+
+TEST(MetafilePlayer, MalformedFilesNeverCrashOrHang) {
+    Metafile good;
+    SolidFill(good, kRed);
+    good.Rec(0x041B, {500, 500, 100, 100});
+    const QByteArray bytes = good.Placeable(0, 0, 1000, 1000, 1000);
+    std::vector<std::pair<std::string, QByteArray>> rows = {
+        {"Cut", bytes.left(bytes.size() - 9)},
+        {"HeaderOnly", bytes.left(22 + 18)},
+        {"ZeroLengthRecord", bytes.left(40) + QByteArray::fromHex("00000000"
+                                                                  "1b04")},
+        {"HugeRecord", bytes.left(40) + QByteArray::fromHex("ffffff7f"
+                                                            "1b04")},
+        {"HugePolygon", bytes.left(40) + QByteArray::fromHex("04000000"
+                                                             "2403"
+                                                             "ffff")},
+        {"HugeText", bytes.left(40) + QByteArray::fromHex("06000000"
+                                                          "320a"
+                                                          "0000 0000 ff7f 0600")},
+        {"RestoreUnsaved", bytes.left(40) + QByteArray::fromHex("04000000"
+                                                                "2701"
+                                                                "0080")},
+        {"SelectFarObject", bytes.left(40) + QByteArray::fromHex("04000000"
+                                                                 "2d01"
+                                                                 "ffff")},
+        {"HugeStretchDib",
+         bytes.left(40) + QByteArray::fromHex("0e000000"
+                                              "430f"
+                                              "2000cc00 0000 ff7f ff7f 0000 0000 ff7f ff7f 0000 0000")},
+    };
+    for (auto& [name, b] : rows) {
+        b.replace(' ', "");
+        const QImage img = RenderMetafile(b, 50, 50);
+        EXPECT_FALSE(img.isNull() && LooksLikeMetafile(b) && MetafileSizeTwips(b)) << name;
+    }
+    EXPECT_TRUE(RenderMetafile("", 50, 50).isNull());
+    EXPECT_TRUE(RenderMetafile(bytes, 0, 50).isNull());
+}
+
+TEST(PictureFiles, EveryKindLoadsFromAFileByItsContent) {
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    Metafile wmf;
+    SolidFill(wmf, kRed);
+    wmf.Rec(0x041B, {1000, 1000, 0, 0});
+    QImage png(5, 4, QImage::Format_ARGB32);
+    png.fill(kBlue);
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+    }
+    struct Row {
+        const char* name;
+        QString path;
+        QSize size;
+        QColor centre;
+    };
+    const Row rows[] = {
+        {"Bitmap", write("a.bmp", Bmp(Card(8), {8})), {7, 3}, QColor(qRgb(255, 255, 0))},
+        {"RleNamedRle",
+         write("b.rle", RleBitmap(1, QByteArray::fromHex("060100000601000006010001"))),
+         {6, 3},
+         QColor(kRed)},
+        {"IconNamedBmp",
+         write("c.bmp", Icon({{2, 2, 24,
+                               [] {
+                                   DibOptions o{24};
+                                   o.iconMaskHeight = 2;
+                                   QImage i(2, 2, QImage::Format_ARGB32);
+                                   i.fill(kGreen);
+                                   return Dib(i, o);
+                               }()}})),
+         {2, 2},
+         QColor(kGreen)},
+        {"Metafile", write("d.wmf", wmf.Placeable(0, 0, 1000, 1000, 1440)), {67, 67}, QColor(kRed)},
+        {"Png", write("e.png", pngBytes), {5, 4}, QColor(kBlue)},
+    };
+    for (const Row& r : rows) {
+        const QImage img = LoadPictureFile(r.path);
+        ASSERT_FALSE(img.isNull()) << r.name;
+        EXPECT_EQ(img.deviceIndependentSize().toSize(), r.size) << r.name;
+        const QImage plain = img.convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(QColor::fromRgba(plain.pixel(plain.width() / 2, plain.height() / 2)), r.centre) << r.name;
+    }
+    EXPECT_TRUE(LoadPictureFile(write("f.wmf", "no metafile at all")).isNull());
+    EXPECT_TRUE(LoadPictureFile(dir.path()).isNull());
+}
+
+}  // namespace
+}  // namespace kamiba
