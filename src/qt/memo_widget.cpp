@@ -325,29 +325,37 @@ void MemoWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     gate_->Deliver([&](EventSink& sink) { sink.LabelDoubleClick(slot); });
 }
 
+bool MemoWidget::TakesDrop(const QMimeData* mime) const {
+    // While a dialog or the pop-up menu is open the program could not take the files: the file
+    // manager is told so instead of seeing them vanish.
+    return acceptDrops() && gate_ && !gate_->Busy() && !LocalFiles(mime).empty();
+}
+
 void MemoWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptDrops() && !LocalFiles(event->mimeData()).empty())
+    if (TakesDrop(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void MemoWidget::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptDrops() && !LocalFiles(event->mimeData()).empty())
+    if (TakesDrop(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void MemoWidget::dropEvent(QDropEvent* event) {
-    const std::vector<std::string> paths = LocalFiles(event->mimeData());
-    if (!acceptDrops() || paths.empty() || !gate_) {
+    if (!TakesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
     const int slot = slot_;
-    gate_->Deliver([&](EventSink& sink) { sink.FilesDropped(slot, paths); });
+    if (gate_->Deliver([&](EventSink& sink) { sink.FilesDropped(slot, paths); }))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void MemoWidget::showEvent(QShowEvent* event) {

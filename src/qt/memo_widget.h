@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QMimeData>
 #include <QWidget>
 
 #include "platform/platform.h"
@@ -64,6 +65,8 @@ private:
     // The event position in twips of the surface: relative to the text area for the label.
     QPoint TwipsOn(Surface surface, const QPointF& pixel) const;
     void ApplyTopmost();
+    // Whether a drag carrying these data may be dropped here now.
+    bool TakesDrop(const QMimeData* mime) const;
 
     EventGate* gate_;
     int slot_;

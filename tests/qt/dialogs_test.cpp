@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -265,6 +266,19 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
     EXPECT_EQ(filters, QStringList{QStringLiteral("Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp)")});
     WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|", ""), std::nullopt);
+
+    // It opens on the starting file: its folder, its name in the name field.
+    QString folder, name;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|", file.toStdString()), std::nullopt);
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(name, QStringLiteral("絵.bmp"));
 }
 
 // Every modal thing the platform opens: while it is open, neither a tick that falls due nor a menu

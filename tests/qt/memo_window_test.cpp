@@ -246,6 +246,12 @@ TEST_F(QtMemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
     memo->SetAcceptDrops(true);
     EXPECT_TRUE(drop());
     EXPECT_EQ(sink.With("Drop"), (std::vector<std::string>{"Drop 2 /tmp/a.bmp /tmp/b c.txt"}));
+    {
+        // While a dialog is open the drop is refused, not lost.
+        EventGate::ModalScope modal(platform.Gate());
+        EXPECT_FALSE(drop());
+        EXPECT_EQ(sink.With("Drop").size(), 1u);
+    }
     memo->SetAcceptDrops(false);
     drop();
     EXPECT_EQ(sink.With("Drop").size(), 1u);
