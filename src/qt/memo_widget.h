@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QMimeData>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/platform.h"

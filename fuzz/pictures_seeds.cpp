@@ -1,0 +1,86 @@
+// Writes the seed files of the picture fuzz target into a folder: a bitmap of each depth and
+// encoding, an icon and metafiles with each group of records.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <string>
+
+#include "qt/picture_corpus.h"
+
+using namespace kamiba::corpus;
+
+namespace {
+
+void Write(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+QImage Card() {
+    QImage img(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgba(60 * x, 120 * y, 200, 255 - 40 * x));
+    return img;
+}
+
+QByteArray Words(std::initializer_list<int> words) {
+    QByteArray b;
+    for (int w : words) Put16(b, w);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    QDir dir(QString::fromLocal8Bit(argv[1]));
+    dir.mkpath(QStringLiteral("."));
+    const QImage card = Card();
+    int n = 0;
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        Write(dir, QStringLiteral("bmp%1").arg(n++), Bmp(card, {bpp}));
+        Write(dir, QStringLiteral("bmp%1").arg(n++), Bmp(card, {bpp, true, 124, bpp >= 16}));
+    }
+    Write(dir, QStringLiteral("rle8"),
+          QByteArray::fromHex("424d6000000000000000460000002800000006000000030000000100080001000000"
+                              "1a000000130b0000130b00000400000000000000ffffff000000ff0000ff0000ff000000"
+                              "0401020200000003010203000301000000020200010300010000"));
+    DibOptions icon{32};
+    icon.keepAlphaChannel = true;
+    icon.iconMaskHeight = 3;
+    Write(dir, QStringLiteral("ico"), Icon({{5, 3, 32, Dib(card, icon)}}));
+
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000}).Rec(0x0103, {8}).Rec(0x001E, {});
+    m.Rec(0x02FC, {2, 0xFF, 0, 4}).Rec(0x012D, {0}).Rec(0x02FA, {0, 20, 0, 0xFF00, 0}).Rec(0x012D, {1});
+    m.Rec(0x041B, {500, 500, 100, 100})
+        .Rec(0x0418, {900, 900, 100, 100})
+        .Rec(0x061C, {50, 50, 900, 900, 0, 0});
+    m.Rec(0x081A, {0, 500, 500, 1000, 900, 900, 100, 100})
+        .Rec(0x0830, {0, 500, 500, 1000, 900, 900, 100, 100});
+    m.Rec(0x0817, {0, 500, 500, 1000, 900, 900, 100, 100});
+    m.Rec(0x0324, {3, 0, 0, 10, 0, 0, 10}).Rec(0x0325, {2, 0, 0, 10, 10});
+    m.Rec(0x0538, {2, 3, 3, 0, 0, 10, 0, 0, 10, 1, 1, 5, 1, 1, 5});
+    m.Rec(0x0416, {500, 500, 0, 0}).Rec(0x0415, {300, 300, 100, 100}).Rec(0x0127, {0xFFFF});
+    m.Rec(0x0214, {10, 10}).Rec(0x0213, {900, 900}).Rec(0x012E, {24}).Rec(0x0209, {0xFF, 0}).Rec(0x0102, {1});
+    QByteArray font = Words({-200, 0, 0, 0, 700});
+    font.append(QByteArray::fromHex("0000008000000000"));
+    font.append(QByteArray("IPAGothic").leftJustified(32, '\0'));
+    m.Raw(0x02FB, font).Rec(0x012D, {2});
+    QByteArray ext = Words({500, 500, 4, 6, 0, 0, 900, 900});
+    ext.append(QByteArray::fromHex("93fa967b"));
+    ext.append(Words({100, 0, 100, 0}));
+    m.Raw(0x0A32, ext);
+    QByteArray text = Words({2});
+    text.append("ab");
+    text.append(Words({100, 100}));
+    m.Raw(0x0521, text);
+    m.Raw(0x0F43, Words({0x0020, 0x00CC, 0, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {24}));
+    m.Raw(0x0B41, Words({0x00C6, 0x0088, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {8}));
+    m.Raw(0x0940, Words({0x0020, 0x00CC, 0, 0, 3, 5, 0, 0}) + Dib(card, {4}));
+    m.Raw(0x0142, Words({5, 0}) + Dib(card, {1}));
+    m.Rec(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0});
+    Write(dir, QStringLiteral("wmf-placeable"), m.Placeable(0, 0, 1000, 1000, 1440));
+    Write(dir, QStringLiteral("wmf-plain"), m.Plain());
+    return 0;
+}
