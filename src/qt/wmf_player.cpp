@@ -734,7 +734,7 @@ void Player::RasterOp(const QRect& target, const QImage* source, const QRectF& s
             const std::uint32_t d = clear ? 0xFFFFFFu : (qUnpremultiply(before) & 0xFFFFFFu);
             std::uint32_t out = 0;
             for (unsigned bit = 0; bit < 8; ++bit) {
-                if (!((rop >> bit) & 1u)) continue;
+                if (!((static_cast<unsigned>(rop) >> bit) & 1u)) continue;
                 out |= ((bit & 4) ? pattern : ~pattern) & ((bit & 2) ? s : ~s) & ((bit & 1) ? d : ~d);
             }
             out &= 0xFFFFFFu;
