@@ -52,6 +52,8 @@ enum : std::uint16_t {
     kLineTo = 0x0213,
     kMoveTo = 0x0214,
     kOffsetClipRgn = 0x0220,
+    kFillRegion = 0x0228,
+    kPaintRegion = 0x012B,
     kCreatePenIndirect = 0x02FA,
     kCreateFontIndirect = 0x02FB,
     kCreateBrushIndirect = 0x02FC,
@@ -332,7 +334,7 @@ struct Object {
     Pen pen;
     Brush brush;
     Font font;
-    QRectF region;  // logical bounding box of a region
+    std::vector<QRectF> region;  // the rectangles of a region, in logical units
 };
 
 struct State {
@@ -399,6 +401,7 @@ private:
                   std::uint8_t rop);
     QImage Bitmap16(const std::uint8_t* p, std::size_t size) const;
     void ClipRect(const Record& r, bool exclude);
+    QRegion DeviceRegion(const Object& region) const;
 
     QImage& image_;
     QPainter painter_;
@@ -459,8 +462,7 @@ void Player::Select(std::size_t index) {
             st_.font = o.font;
             break;
         case Object::Kind::Region:
-            st_.clip = QRegion(
-                MapRect(o.region.left(), o.region.top(), o.region.right(), o.region.bottom()).toRect());
+            st_.clip = DeviceRegion(o);
             break;
         case Object::Kind::Other:
             break;
@@ -770,6 +772,13 @@ void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, d
     RasterOp(target.toAlignedRect(), &source, sourceRect, flipX, flipY, op);
 }
 
+QRegion Player::DeviceRegion(const Object& region) const {
+    QRegion out;
+    for (const QRectF& rect : region.region)
+        out += MapRect(rect.left(), rect.top(), rect.right(), rect.bottom()).toAlignedRect();
+    return out;
+}
+
 void Player::ClipRect(const Record& r, bool exclude) {
     const QRect rect = MapRect(r.S(3), r.S(2), r.S(1), r.S(0)).toAlignedRect();
     const QRegion all(image_.rect());
@@ -916,9 +925,38 @@ bool Player::Play(const Record& r) {
         case kCreateRegion: {
             Object o;
             o.kind = Object::Kind::Region;
-            // The region's bounding box stands for the region.
-            o.region = QRectF(QPointF(r.S(7), r.S(8)), QPointF(r.S(9), r.S(10)));
+            // Scans from word 11: a count of x values, top, bottom, the left-right pairs, the count again.
+            std::size_t at = 11;
+            for (std::size_t scan = 0; scan < r.W(5) && at + 3 <= r.Words(); ++scan) {
+                const std::size_t xs = r.W(at);
+                if (xs % 2 != 0 || at + 4 + xs > r.Words()) break;
+                const int top = r.S(at + 1), bottom = r.S(at + 2);
+                for (std::size_t k = 0; k < xs; k += 2)
+                    o.region.emplace_back(QPointF(r.S(at + 3 + k), top), QPointF(r.S(at + 4 + k), bottom));
+                at += 4 + xs;
+            }
+            // A region without readable scans is its bounding box.
+            if (o.region.empty()) o.region.emplace_back(QPointF(r.S(7), r.S(8)), QPointF(r.S(9), r.S(10)));
             AddObject(std::move(o));
+            break;
+        }
+        case kFillRegion:
+        case kPaintRegion: {
+            const std::size_t index = r.W(0);
+            if (index >= objects_.size() || !objects_[index] || objects_[index]->kind != Object::Kind::Region)
+                break;
+            const Brush keep = st_.brush;
+            if (r.function == kFillRegion) {
+                const std::size_t brush = r.W(1);
+                if (brush < objects_.size() && objects_[brush] &&
+                    objects_[brush]->kind == Object::Kind::Brush)
+                    st_.brush = objects_[brush]->brush;
+            }
+            QPainterPath path;
+            for (const QRect& rect : DeviceRegion(*objects_[index])) path.addRect(rect);
+            ApplyClip();
+            FillPath(path);
+            st_.brush = keep;
             break;
         }
         case kCreatePalette:

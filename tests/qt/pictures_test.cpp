@@ -480,6 +480,30 @@ TEST(MetafilePlayer, ClippingAndSavedStates) {
     EXPECT_EQ(At(img, 90, 90), QColor(kBlue));
 }
 
+TEST(MetafilePlayer, RegionsClipAndFill) {
+    // Two scans: 0..300 wide from y 0 to 200, and 600..1000 from y 600 to 1000.
+    const std::initializer_list<int> region = {0, 6,   0, 0,   0, 2, 0,   0,    0,   1000, 1000, 2,
+                                               0, 200, 0, 300, 2, 2, 600, 1000, 600, 1000, 2};
+    const QImage clipped = Draw([&](Metafile& m) {
+        SolidFill(m, kRed);
+        m.Rec(0x06FF, region).Rec(0x012C, {2});  // the region is object 2
+        m.Rec(0x041B, {1000, 1000, 0, 0});
+    });
+    EXPECT_EQ(At(clipped, 10, 10), QColor(kRed));
+    EXPECT_EQ(At(clipped, 80, 80), QColor(kRed));
+    EXPECT_EQ(At(clipped, 50, 50), kClear);
+    EXPECT_EQ(At(clipped, 10, 80), kClear);
+
+    const QImage filled = Draw([&](Metafile& m) {
+        SolidFill(m, kRed);
+        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0});  // object 2
+        m.Rec(0x06FF, region);                        // object 3
+        m.Rec(0x0228, {3, 2});
+    });
+    EXPECT_EQ(At(filled, 10, 10), QColor(kBlue));
+    EXPECT_EQ(At(filled, 50, 50), kClear);
+}
+
 // A font record: height in logical units, weight, character set, face name.
 QByteArray FontRecord(int height, int charset, const QByteArray& face) {
     QByteArray b;
