@@ -3,11 +3,14 @@
 # the pop-up menu (the file dialog among them); files dropped from a drag source of our own onto
 # memos with /drop: a bitmap becomes the picture, a text file the text. Screenshots go to
 # $KAMIBA_E2E_SHOTS when it is set.
+# Usage: picture_e2e.sh path/to/kamiba path/to/kamiba_drag_source [openbox]
 source "$(dirname "$0")/lib.sh"
-DRAG_SOURCE=${2:?usage: $0 path/to/kamiba path/to/kamiba_drag_source}
+DRAG_SOURCE=${2:?usage: $0 path/to/kamiba path/to/kamiba_drag_source [openbox]}
+WM=${3:-}
 SHOTS=${KAMIBA_E2E_SHOTS:-$WORK}
 mkdir -p "$SHOTS"
 e2e_start_x
+[ "$WM" = openbox ] && e2e_start_wm
 
 # --- the picture files
 convert -size 60x30 xc:red -type palette -compress RLE BMP3:"$WORK/red.bmp"
