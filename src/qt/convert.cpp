@@ -1,5 +1,6 @@
 #include "qt/convert.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "qt/font_names.h"
 #include "qt/fonts.h"
 
 namespace kamiba {
@@ -103,10 +105,13 @@ QFont ToQFont(const MemoFont& font) {
 
 MemoFont FromQFont(const QFont& font, const MemoFont& previous) {
     MemoFont m;
-    const QString chosen = font.family();
-    const QString resolvedPrevious = QFontInfo(ToQFont(previous)).family();
-    if (!previous.name.empty() &&
-        (chosen == ToQString(previous.name) || chosen.compare(resolvedPrevious, Qt::CaseInsensitive) == 0)) {
+    const QString chosen = CanonicalFamilyName(font.family());
+    const QString previousName = ToQString(previous.name);
+    // A name that is only substituted (an old Windows face name) is kept; a name of an installed
+    // family, in whatever language, becomes that family's one name.
+    const bool substituted = !previous.name.empty() && !QFontDatabase::hasFamily(previousName);
+    if (substituted && chosen.compare(CanonicalFamilyName(QFontInfo(ToQFont(previous)).family()),
+                                      Qt::CaseInsensitive) == 0) {
         m.name = previous.name;
     } else {
         m.name = ToStdString(chosen);

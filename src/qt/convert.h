@@ -45,8 +45,9 @@ QRect TwipAreaToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel t
 
 // A memo font as a QFont: the face name as stored (substitutions map old Windows names).
 QFont ToQFont(const MemoFont& font);
-// A font chosen in a dialog as a memo font. The face name of previous is kept when the chosen family
-// is what that name resolves to, so an old file's face name survives an unchanged dialog.
+// A font chosen in a dialog as a memo font, its family by its English name. The face name of previous
+// is kept when it is no installed family's name and the chosen family is what it resolves to, so an
+// old file's Windows face name survives an unchanged dialog.
 MemoFont FromQFont(const QFont& font, const MemoFont& previous);
 
 }  // namespace kamiba

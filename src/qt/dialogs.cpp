@@ -16,9 +16,11 @@
 #include <QRawFont>
 #include <QVBoxLayout>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 #include "qt/convert.h"
+#include "qt/font_names.h"
 
 namespace kamiba {
 
@@ -96,14 +98,29 @@ QString JapaneseFamilyName(const QByteArray& table) {
 const QList<FontFamilyEntry>& FontDialogFamilies() {
     static const QList<FontFamilyEntry> families = [] {
         QList<FontFamilyEntry> out;
-        for (const QString& family : QFontDatabase::families()) {
-            if (QFontDatabase::isPrivateFamily(family)) continue;
-            // The font database names a family in the language the desktop runs in; a Japanese
-            // program shows the Japanese name whatever that language is.
-            QString shown = JapaneseFamilyName(QRawFont::fromFont(QFont(family)).fontTable("name"));
-            if (shown.isEmpty()) shown = family;
+        for (const QString& listed : QFontDatabase::families()) {
+            if (QFontDatabase::isPrivateFamily(listed)) continue;
+            // The font database names a family in the language the desktop runs in; the dialog
+            // returns its English name, the same under every locale, and a Japanese program shows
+            // the Japanese name whatever that language is.
+            const QString family = CanonicalFamilyName(listed);
+            if (std::any_of(out.cbegin(), out.cend(),
+                            [&](const FontFamilyEntry& e) { return e.family == family; }))
+                continue;
+            // A name that only stands for another family (Sans Serif, which is IPAGothic under a
+            // Japanese locale) shows as it is, not as that family.
+            const QFont font(family);
+            QString shown;
+            if (CanonicalFamilyName(QFontInfo(font).family()).compare(family, Qt::CaseInsensitive) == 0)
+                shown = JapaneseFamilyName(QRawFont::fromFont(font).fontTable("name"));
+            if (shown.isEmpty()) shown = listed;
             out.push_back({family, shown});
         }
+        // Sorted by the names shown: the font database sorts by its own names, English ones under
+        // the C locale.
+        std::stable_sort(out.begin(), out.end(), [](const FontFamilyEntry& a, const FontFamilyEntry& b) {
+            return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
+        });
         return out;
     }();
     return families;
@@ -138,8 +155,8 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
 
     face_->setMaxVisibleItems(16);
     for (const FontFamilyEntry& entry : FontDialogFamilies()) face_->addItem(entry.shown, entry.family);
-    // The face the stored name stands for (old Windows names are substituted).
-    SelectFace(QFontInfo(ToQFont(font)).family());
+    // The face the stored name stands for, by any of its names (old Windows names are substituted).
+    SelectFace(CanonicalFamilyName(QFontInfo(ToQFont(font)).family()));
     style_->addItems({QStringLiteral("標準"), QStringLiteral("斜体"), QStringLiteral("太字"),
                       QStringLiteral("太字 斜体")});
     style_->setCurrentIndex((font.bold ? 2 : 0) + (font.italic ? 1 : 0));

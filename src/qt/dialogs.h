@@ -35,10 +35,11 @@ QString JapaneseFamilyName(const QByteArray& nameTable);
 
 // One installed font family as the font dialog lists it.
 struct FontFamilyEntry {
-    QString family;  // the name the font database knows it by
-    QString shown;   // its Japanese name when the font has one, else the family name
+    QString family;  // its English name, the one it has under every locale
+    QString shown;   // its Japanese name when the font has one, else the name the database lists
 };
-// Every installed family that is not private to the system, in the font database's order; read once.
+// Every installed family that is not private to the system, once each, in the order of the names
+// shown; read once.
 const QList<FontFamilyEntry>& FontDialogFamilies();
 
 // The font dialog with effects: face, style (bold and italic for every face, as the renderer makes

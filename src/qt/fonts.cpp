@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include "qt/font_names.h"
+
 namespace kamiba {
 
 namespace {
@@ -30,7 +32,8 @@ QStringList Candidates(const QStringList& families, std::initializer_list<const 
 }  // namespace
 
 QString JapaneseFontFamily() {
-    static const QString family = [] {
+    // By its English name: new memos store the same family under every locale.
+    static const QString family = CanonicalFamilyName([] {
         // A proportional family first: at the memos' 9 points (12 pixels) a fixed-pitch Japanese font
         // gives each Latin letter half a kanji, 6 pixels, where the three stems of an "m" cannot
         // stand apart, and it turns into a grey block whatever the hinting or antialiasing. Noto
@@ -50,7 +53,7 @@ QString JapaneseFontFamily() {
             if (!cjk.isEmpty()) return cjk.first();
         }
         return QGuiApplication::font().family();
-    }();
+    }());
     return family;
 }
 

@@ -17,11 +17,13 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "qt/font_names.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
@@ -127,24 +129,66 @@ TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
 }
 
 TEST_F(QtDialogTest, FontDialogListsEveryFamilyWithItsJapaneseName) {
+    // Under a Japanese locale the font database lists IPAゴシック; the dialog holds IPAGothic.
     QStringList expected;
     for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family)) expected << family;
+        if (!QFontDatabase::isPrivateFamily(family)) expected << CanonicalFamilyName(family);
     }
-    QStringList listed;
+    expected.removeDuplicates();
+    QStringList listed, shown;
     QString gothic, dejavu;
     WhenModal([&](QWidget* w) {
         QComboBox* face = static_cast<FontEffectsDialog*>(w)->FacePart();
-        for (int i = 0; i < face->count(); ++i) listed << face->itemData(i).toString();
+        for (int i = 0; i < face->count(); ++i) {
+            listed << face->itemData(i).toString();
+            shown << face->itemText(i);
+        }
         gothic = face->itemText(face->findData(QStringLiteral("IPAGothic")));
         dejavu = face->itemText(face->findData(QStringLiteral("DejaVu Sans")));
         static_cast<QDialog*>(w)->reject();
     });
     platform.FontDialog(MemoFont{"IPAGothic", 9}, 0);
+    EXPECT_EQ(listed.size(), expected.size());
+    listed.sort();
+    expected.sort();
     EXPECT_EQ(listed, expected);
+    // In the order of the names shown, under every locale.
+    EXPECT_TRUE(std::is_sorted(shown.cbegin(), shown.cend(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
     EXPECT_EQ(gothic, QStringLiteral("IPAゴシック"));
     if (expected.contains(QStringLiteral("DejaVu Sans"))) {
         EXPECT_EQ(dejavu, QStringLiteral("DejaVu Sans"));
+    }
+}
+
+// A memo font stored under any name of a family opens the dialog on that family; accepted, it comes
+// back under the family's English name, the one every locale finds, unless it is an old Windows name
+// that is only substituted.
+TEST_F(QtDialogTest, FontDialogStartsOnTheFamilyOfAStoredNameInAnyLanguage) {
+    const struct {
+        const char* row;
+        const char* stored;
+        const char* family;  // the face the dialog starts on
+        const char* returned;
+    } rows[] = {
+        {"English", "IPAGothic", "IPAGothic", "IPAGothic"},
+        {"Japanese", "IPAゴシック", "IPAGothic", "IPAGothic"},
+        {"OtherCase", "ipagothic", "IPAGothic", "IPAGothic"},
+        {"JapaneseProportional", "IPA Pゴシック", "IPAPGothic", "IPAPGothic"},
+        {"WindowsName", "ＭＳ 明朝", "IPAMincho", "ＭＳ 明朝"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QString started;
+        WhenModal([&started](QWidget* w) {
+            started = static_cast<FontEffectsDialog*>(w)->FacePart()->currentData().toString();
+            static_cast<QDialog*>(w)->accept();
+        });
+        const auto choice = platform.FontDialog(MemoFont{r.stored, 9}, 0);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(started, QString::fromUtf8(r.family));
+        EXPECT_EQ(choice->font.name, r.returned);
     }
 }
 

@@ -17,10 +17,10 @@ TEST(QtFonts, TheDefaultFamilyWritesJapaneseWithProportionalLatin) {
     const QString family = JapaneseFontFamily();
     EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
         << family.toStdString();
-    const QStringList installed = QFontDatabase::families();
-    if (installed.contains(QStringLiteral("Noto Sans CJK JP"))) {
+    // By the family's English name under every locale (the font database may list it in Japanese).
+    if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP"))) {
         EXPECT_EQ(family, QStringLiteral("Noto Sans CJK JP"));
-    } else if (installed.contains(QStringLiteral("IPAPGothic"))) {
+    } else if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
         EXPECT_EQ(family, QStringLiteral("IPAPGothic"));
     }
     EXPECT_FALSE(QFontDatabase::isFixedPitch(family)) << family.toStdString();

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLockFile>
+#include <QTextStream>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "qt/dialogs.h"
+#include "qt/font_names.h"
 #include "qt/fonts.h"
 
 namespace {
@@ -17,8 +23,26 @@ void QuietHandler(QtMsgType, const QMessageLogContext&, const QString& message) 
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// The font names the program uses, for the test that compares them under two locales: the font
+// database's own, then those the font dialog returns, the family of new memos and what the old
+// Windows face names stand for.
+int PrintFontNames() {
+    QTextStream out(stdout);
+    for (const QString& family : QFontDatabase::families()) out << "listed " << family << '\n';
+    for (const kamiba::FontFamilyEntry& entry : kamiba::FontDialogFamilies())
+        out << "returned dialog " << entry.family << '\n';
+    out << "returned default " << kamiba::JapaneseFontFamily() << '\n';
+    for (const char* windowsName : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝"}) {
+        const QString name = QString::fromUtf8(windowsName);
+        out << "returned substitute " << name << ' '
+            << kamiba::CanonicalFamilyName(QFontInfo(QFont(name)).family()) << '\n';
+    }
+    return 0;
+}
+
 }  // namespace
 
+// With "--print-font-names" the binary prints the font names it uses (see PrintFontNames).
 // With "--hold-lock PATH" the binary takes that lock and dies without releasing it, as a crashed
 // instance would; the lock tests use it to leave a stale lock behind.
 int main(int argc, char** argv) {
@@ -37,5 +61,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     kamiba::InstallFontSubstitutions();
+    if (argc == 2 && std::strcmp(argv[1], "--print-font-names") == 0) return PrintFontNames();
     return RUN_ALL_TESTS();
 }
