@@ -341,7 +341,10 @@ TEST(SettingsParse, BadFilesLoadWhatCameBeforeTheDamage) {
              EXPECT_EQ(p.memos[1].label1.caption, "first");
          }},
         {"invalid CP932 bytes", Record("0000000000", "a\x80\xA0z\x81") + one, 2, false,
-         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].label1.caption, "a\uFFFD\uFFFDz\uFFFD"); }},
+         [](const ParsedSettings& p) {
+             EXPECT_EQ(p.memos[0].label1.caption, "a\u0080\uF8F0z\uF781");
+             EXPECT_TRUE(p.inexact);  // the lone lead byte
+         }},
         {"5-character option string", Record("00100", "shown"), 1, false,
          [](const ParsedSettings& p) {
              EXPECT_EQ(p.memos[0].label1.tag, kDefaultOptions);

@@ -69,6 +69,8 @@ bool StartUp(Program& p, const std::string& commandLine) {
     }
 
     p.Settings.SetPath(p.platform.SettingsPath());
+    // Only the instance holding the lock may tidy up after saves that were cut short.
+    p.Settings.RemoveStaleTemporaries();
     p.Menus.MirrorAll();
     editor.SetCaption(title);
     p.CurrentMemo = 0;

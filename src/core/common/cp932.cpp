@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 
@@ -10,133 +12,308 @@ namespace kamiba {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::uint16_t kLead = 0xFFFF;          // in the single-byte table: the byte starts a pair
+constexpr std::uint32_t kLonePrivate = 0xF700;  // a lead byte without a valid second byte: U+F700 + byte
 
-// One conversion descriptor per direction and thread, opened on first use: opening loads a gconv
-// module, which is far dearer than a conversion.
-class Converter {
+// The single bytes the code page leaves undefined, as Windows reads them.
+constexpr std::array<std::pair<unsigned char, std::uint16_t>, 5> kWindowsSingles = {{
+    {0x80, 0x0080},
+    {0xA0, 0xF8F0},
+    {0xFD, 0xF8F1},
+    {0xFE, 0xF8F2},
+    {0xFF, 0xF8F3},
+}};
+
+// Characters typed on Linux that the code page has only as a look-alike, and the code written for them.
+constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 7> kLookAlikes = {{
+    {0x301C, 0x8160},  // 〜 wave dash, read back as ～
+    {0x2212, 0x817C},  // − minus sign, read back as －
+    {0x2014, 0x815C},  // — em dash, read back as ―
+    {0x2016, 0x8161},  // ‖ double vertical line, read back as ∥
+    {0x00A2, 0x8191},  // ¢, read back as ￠
+    {0x00A3, 0x8192},  // £, read back as ￡
+    {0x00AC, 0x81CA},  // ¬, read back as ￢
+}};
+
+struct Tables {
+    std::array<std::uint16_t, 256> single{};  // code point of a byte, or kLead
+    std::vector<std::uint16_t> pair;          // [(lead - 0x80) * 256 + trail]: code point, 0 = invalid
+    std::vector<std::uint16_t> encode;        // [code point]: 0 none, below 0x100 one byte, else a pair
+
+    std::uint16_t Pair(unsigned char lead, unsigned char trail) const {
+        return pair[static_cast<std::size_t>(lead - 0x80) * 256 + trail];
+    }
+};
+
+// The one code point of a UTF-8 sequence, 0 when it holds none or more than one.
+std::uint32_t SingleCodePoint(const char* s, std::size_t n) {
+    if (n == 0) return 0;
+    const std::size_t size = CharSize(std::string_view(s, n), 0);
+    if (size != n) return 0;
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if (n == 1) return b0;
+    std::uint32_t cp = b0 & (0x7Fu >> n);
+    for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+    return cp;
+}
+
+class Iconv {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
         if (ok()) iconv_close(cd_);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts from the start of in; returns the error (0 when all of in was converted) and leaves in
-    // at the first byte not converted.
-    int Run(std::string_view& in, std::string& out) {
+    // The whole input converted, or an empty result.
+    std::string Convert(std::string_view in) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        // A fixed buffer, not a resized string: a garbage file stops the conversion at every byte, and
-        // growing the string each time would cost its whole size per stop.
-        char buffer[4096];
-        while (!in.empty()) {
-            char* src = const_cast<char*>(in.data());
-            std::size_t src_left = in.size();
-            char* dst = buffer;
-            std::size_t dst_left = sizeof buffer;
-            const std::size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
-            const int err = r == static_cast<std::size_t>(-1) ? errno : 0;
-            out.append(buffer, sizeof buffer - dst_left);
-            in.remove_prefix(in.size() - src_left);
-            if (err != E2BIG) return err;
-        }
-        return 0;
+        char buffer[16];
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return {};
+        if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return {};
+        return std::string(buffer, sizeof buffer - dstLeft);
     }
 
 private:
     iconv_t cd_;
 };
 
-Converter& Decoder() {
-    thread_local Converter c("UTF-8", "CP932");
-    return c;
+void SetEncoding(Tables& t, Iconv& enc, std::uint32_t cp, std::uint16_t code) {
+    std::uint16_t& slot = t.encode[cp];
+    if (slot == 0) {
+        slot = code;
+        return;
+    }
+    // Two codes read as this character (the NEC and IBM duplicates): the one iconv writes wins.
+    char utf8[4];
+    std::size_t n = 0;
+    if (cp < 0x800) {
+        utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
+        utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    const std::string bytes = enc.ok() ? enc.Convert(std::string_view(utf8, n)) : std::string();
+    std::uint16_t chosen = 0;
+    if (bytes.size() == 1) chosen = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 2) {
+        chosen = static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
+                                            static_cast<unsigned char>(bytes[1]));
+    }
+    if (chosen == code) slot = code;
 }
 
-Converter& Encoder() {
-    thread_local Converter c("CP932", "UTF-8");
-    return c;
-}
+Tables BuildTables() {
+    Tables t;
+    t.pair.assign(128 * 256, 0);
+    t.encode.assign(0x10000, 0);
+    Iconv dec("UTF-8", "CP932");
+    Iconv enc("CP932", "UTF-8");
 
-// What the decoder makes of bytes when iconv is missing: ASCII stands, every other byte is unknown.
-std::string DecodeAsciiOnly(std::string_view bytes) {
-    std::string out;
-    for (char b : bytes) {
-        if (static_cast<unsigned char>(b) < 0x80) {
-            out.push_back(b);
-        } else {
-            out.append(kReplacement);
+    for (unsigned b = 0; b < 0x80; ++b) t.single[b] = static_cast<std::uint16_t>(b);
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::string out = dec.ok() ? dec.Convert(std::string_view(&byte, 1)) : std::string();
+        const std::uint32_t cp = SingleCodePoint(out.data(), out.size());
+        t.single[b] = cp != 0 && cp < 0x10000 ? static_cast<std::uint16_t>(cp) : kLead;
+    }
+    if (dec.ok()) {
+        for (const auto& [byte, cp] : kWindowsSingles) t.single[byte] = cp;
+    }
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        if (t.single[b] != kLead) SetEncoding(t, enc, t.single[b], static_cast<std::uint16_t>(b));
+    }
+
+    if (dec.ok()) {
+        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+            if (t.single[lead] != kLead) continue;
+            for (unsigned trail = 0; trail < 0x100; ++trail) {
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string out = dec.Convert(std::string_view(in, 2));
+                const std::uint32_t cp = SingleCodePoint(out.data(), out.size());
+                if (cp < 0x80 || cp >= 0x10000) continue;
+                t.pair[(lead - 0x80) * 256 + trail] = static_cast<std::uint16_t>(cp);
+            }
+        }
+        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+            for (unsigned trail = 0; trail < 0x100; ++trail) {
+                const std::uint16_t cp = t.pair[(lead - 0x80) * 256 + trail];
+                if (cp != 0) SetEncoding(t, enc, cp, static_cast<std::uint16_t>((lead << 8) | trail));
+            }
+        }
+        for (const auto& [cp, code] : kLookAlikes) {
+            if (t.encode[cp] == 0 && t.Pair(static_cast<unsigned char>(code >> 8),
+                                            static_cast<unsigned char>(code & 0xFF)) != 0) {
+                t.encode[cp] = code;
+            }
         }
     }
-    return out;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        if (t.single[b] == kLead && t.encode[kLonePrivate + b] == 0) {
+            t.encode[kLonePrivate + b] = static_cast<std::uint16_t>(b);
+        }
+    }
+    return t;
 }
 
-// Appends the CP932 form of text when every character has one that decodes back to the same
-// character. iconv's CP932 table also maps some look-alikes one way (¥ to 0x5C, 〜 U+301C to 0x81 0x60),
-// which would silently change the text when it is read back, so only exact round trips count.
-bool EncodeExact(std::string_view text, std::string& out) {
-    Converter& enc = Encoder();
-    if (!enc.ok()) {
-        for (char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        }
-        out.append(text);
+const Tables& Table() {
+    static const Tables tables = BuildTables();
+    return tables;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        const char s[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(s, 2);
+    } else {
+        const char s[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(s, 3);
+    }
+}
+
+// The code point of the well-formed UTF-8 sequence at s[i], its length in size; false when the bytes
+// there are no well-formed sequence.
+bool NextCodePoint(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& size) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        cp = b0;
+        size = 1;
         return true;
     }
-    std::string bytes;
-    std::string_view in = text;
-    if (enc.Run(in, bytes) != 0 || DecodeCp932(bytes) != text) return false;
-    out.append(bytes);
+    size = CharSize(s, i);
+    if (size < 2) return false;
+    cp = b0 & (0x7Fu >> size);
+    for (std::size_t k = 1; k < size; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
     return true;
+}
+
+// The CP932 bytes of one code point; false when it has none.
+bool AppendCode(const Tables& t, std::uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return true;
+    }
+    if (cp >= 0x10000) return false;
+    const std::uint16_t code = t.encode[cp];
+    if (code == 0) return false;
+    if (code < 0x100) {
+        out += static_cast<char>(code);
+    } else {
+        const char s[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        out.append(s, 2);
+    }
+    return true;
+}
+
+std::size_t AsciiRun(std::string_view s, std::size_t i) {
+    std::size_t j = i;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+    return j - i;
 }
 
 }  // namespace
 
-std::string DecodeCp932(std::string_view bytes) {
-    Converter& dec = Decoder();
-    if (!dec.ok()) return DecodeAsciiOnly(bytes);
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2 + 4);
-    std::string_view in = bytes;
-    while (!in.empty()) {
-        const int err = dec.Run(in, out);
-        if (err == 0) break;
-        out.append(kReplacement);
-        if (err == EINVAL) break;  // a lead byte with nothing after it
-        // Skipping only the bad byte lets a following ASCII or lead byte start afresh.
-        in.remove_prefix(1);
+Cp932Decoding DecodeCp932Checked(std::string_view bytes) {
+    const Tables& t = Table();
+    Cp932Decoding result;
+    std::string& out = result.text;
+    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            const std::size_t run = AsciiRun(bytes, i);
+            out.append(bytes.substr(i, run));
+            i += run;
+            continue;
+        }
+        const std::uint16_t single = t.single[c];
+        if (single != kLead) {
+            AppendUtf8(out, single);
+            ++i;
+            continue;
+        }
+        if (i + 1 < n) {
+            const std::uint16_t cp = t.Pair(c, static_cast<unsigned char>(bytes[i + 1]));
+            if (cp != 0) {
+                AppendUtf8(out, cp);
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, kLonePrivate + c);
+        result.exact = false;
+        ++i;
     }
-    return out;
+    return result;
+}
+
+std::string DecodeCp932(std::string_view bytes) {
+    return DecodeCp932Checked(bytes).text;
+}
+
+bool AppendCp932(std::string_view utf8, std::string& out) {
+    const Tables& t = Table();
+    out.reserve(out.size() + utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            const std::size_t run = AsciiRun(utf8, i);
+            out.append(utf8.substr(i, run));
+            i += run;
+            continue;
+        }
+        std::uint32_t cp = 0;
+        std::size_t size = 0;
+        if (!NextCodePoint(utf8, i, cp, size) || !AppendCode(t, cp, out)) return false;
+        i += size;
+    }
+    return true;
 }
 
 Cp932Encoding EncodeCp932(std::string_view utf8) {
+    const Tables& t = Table();
     Cp932Encoding result;
-    if (EncodeExact(utf8, result.bytes)) return result;
-    // Blocks that convert whole go at once; only a block with a character that does not goes character
-    // by character, so one stray character costs little in a long file.
-    constexpr std::size_t kBlockChars = 256;
-    result.complete = true;
-    for (std::size_t off = 0; off < utf8.size();) {
-        std::size_t end = off;
-        for (std::size_t i = 0; i < kBlockChars && end < utf8.size(); ++i) end += CharSize(utf8, end);
-        const std::string_view block = utf8.substr(off, end - off);
-        if (!EncodeExact(block, result.bytes)) {
-            for (std::size_t c = 0; c < block.size();) {
-                const std::size_t n = CharSize(block, c);
-                if (!EncodeExact(block.substr(c, n), result.bytes)) result.complete = false;
-                c += n;
-            }
+    result.bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        std::size_t size = 0;
+        if (!NextCodePoint(utf8, i, cp, size)) {
+            result.complete = false;
+            ++i;
+            continue;
         }
-        off = end;
+        if (!AppendCode(t, cp, result.bytes)) result.complete = false;
+        i += size;
     }
     return result;
 }
 
 bool FitsCp932(std::string_view utf8) {
     std::string bytes;
-    return EncodeExact(utf8, bytes);
+    return AppendCp932(utf8, bytes);
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t size = CharSize(bytes, i);
+        if (size < 2) return false;
+        i += size;
+    }
+    return true;
 }
 
 }  // namespace kamiba

@@ -1,9 +1,11 @@
 #include "store/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -32,18 +35,72 @@ void AppendInt(std::string& out, std::int64_t value) {
     out.append(buf, res.ptr);
 }
 
-// The file cannot hold a double quote inside a string, and a stray one (a Linux path may contain it)
-// would shift every later value; it becomes an apostrophe, as memo text from outside does.
-void AppendQuoted(std::string& out, std::string_view s) {
+// Appends a string field between quotes, in CP932 when cp932 is set (false when some character has no
+// CP932 form), else as it stands. The file cannot hold a double quote inside a string, and a stray one
+// (a Linux path may contain it) would shift every later value; it becomes an apostrophe, as memo text
+// from outside does.
+bool AppendQuoted(std::string& out, std::string_view s, bool cp932) {
     out += '"';
-    std::size_t start = 0;
-    for (std::size_t q = s.find('"'); q != std::string_view::npos; q = s.find('"', start)) {
-        out.append(s.substr(start, q - start));
+    for (;;) {
+        const std::size_t q = s.find('"');
+        const std::string_view part = s.substr(0, q);
+        if (cp932) {
+            if (!AppendCp932(part, out)) return false;
+        } else {
+            out.append(part);
+        }
+        if (q == std::string_view::npos) break;
         out += '\'';
-        start = q + 1;
+        s.remove_prefix(q + 1);
     }
-    out.append(s.substr(start));
     out += '"';
+    return true;
+}
+
+void AppendNumber(std::string& out, double value) {
+    // Negative zero and values that are no number at all are written as 0, which reads back.
+    if (!std::isfinite(value) || value == 0) {
+        out += '0';
+        return;
+    }
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        AppendInt(out, static_cast<std::int64_t>(value));
+        return;
+    }
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc()) {
+        out += '0';
+        return;
+    }
+    out.append(buf, res.ptr);
+}
+
+// Appends one record with its CR LF; false when cp932 is set and some character has no CP932 form.
+bool AppendRecord(std::string& out, const MemoFields& memo, bool cp932) {
+    const MemoLabel1& l1 = memo.label1;
+    if (!AppendQuoted(out, l1.tag, cp932)) return false;
+    for (std::int32_t n : {memo.top, memo.left, memo.width, memo.height, l1.width, l1.height}) {
+        out += ',';
+        AppendInt(out, n);
+    }
+    out += ',';
+    // A memo running macros keeps its source text and its own colours in Label2.
+    const bool macro = OptionIs(l1.tag, opt::kMacro, "1");
+    if (!AppendQuoted(out, macro ? memo.label2.caption : l1.caption, cp932)) return false;
+    out += ',';
+    if (!AppendQuoted(out, l1.font.name, cp932)) return false;
+    out += ',';
+    AppendNumber(out, l1.font.size);
+    out += l1.font.bold ? ",-1" : ",0";
+    out += l1.font.italic ? ",-1," : ",0,";
+    AppendInt(out, macro ? memo.label2.backColor : memo.backColor);
+    out += ',';
+    AppendInt(out, macro ? memo.label2.foreColor : l1.foreColor);
+    out += ',';
+    if (!AppendQuoted(out, memo.image1.tag, cp932)) return false;
+    out += "\r\n";
+    return true;
 }
 
 bool IsBlank(char c) {
@@ -141,11 +198,10 @@ void ApplyFontSize(std::string_view v, double& target) {
     if (auto x = ParseNumber(v); x && *x > 0 && *x <= kMaxFontSize) target = *x;
 }
 
-MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const MemoFields& fresh,
-                    std::size_t index) {
-    MemoFields m = fresh;
-    const std::string options = NormalizeOptions(v[0]);
-    m.label1.tag = options;
+// Fills a memo, already a copy of the fresh one, from the 15 values of its record.
+void FillMemo(MemoFields& m, const std::array<std::string_view, kFieldCount>& v, std::size_t index) {
+    m.label1.tag = NormalizeOptions(v[0]);
+    const std::string& options = m.label1.tag;
     m.tag = std::to_string(index);
     ApplyPosition(v[1], m.top);
     ApplyPosition(v[2], m.left);
@@ -154,9 +210,9 @@ MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const Me
     ApplySize(v[5], m.label1.width);
     ApplySize(v[6], m.label1.height);
     if (OptionIs(options, opt::kMacro, "1")) {
-        m.label2.caption = std::string(v[7]);
+        m.label2.caption.assign(v[7]);
     } else {
-        m.label1.caption = std::string(v[7]);
+        m.label1.caption.assign(v[7]);
     }
     if (OptionIs(options, opt::kAlignment, "1")) {
         m.label1.alignment = Alignment::Right;
@@ -167,7 +223,7 @@ MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const Me
     }
     m.label1.font.strike = OptionIs(options, opt::kStrike, "1");
     m.label1.font.under = OptionIs(options, opt::kUnderline, "1");
-    m.label1.font.name = std::string(v[8]);
+    m.label1.font.name.assign(v[8]);
     ApplyFontSize(v[9], m.label1.font.size);
     ApplySwitch(v[10], m.label1.font.bold);
     ApplySwitch(v[11], m.label1.font.italic);
@@ -178,32 +234,97 @@ MemoFields MakeMemo(const std::array<std::string_view, kFieldCount>& v, const Me
         m.label2.backColor = m.backColor;
         m.label2.foreColor = m.label1.foreColor;
     }
-    m.image1.tag = std::string(v[14]);
-    return m;
+    m.image1.tag.assign(v[14]);
 }
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& out) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        out.reserve(static_cast<std::size_t>(st.st_size));
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<long long>(st.st_size);
+    s.mtimeSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+    s.mtimeNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    return s;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
     }
-    char buf[65536];
+    void Adopt(int fd) {
+        Reset();
+        fd_ = fd;
+    }
+    // Closes now; false when close reported an error.
+    bool Reset() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file for reading without waiting (a FIFO or device at the path must not hang the
+// start) and checks what it is.
+ReadStatus OpenRegular(const std::string& path, Fd& fd, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    if (!S_ISREG(st.st_mode)) return ReadStatus::Failed;
+    Fd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.Valid()) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    if (::fstat(opened.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+    fd.Adopt(opened.Release());
+    return ReadStatus::Ok;
+}
+
+// Up to limit bytes of a regular file; truncated tells whether there was more.
+ReadStatus ReadRegularFile(const std::string& path, std::size_t limit, std::string& out, bool& truncated,
+                           FileStamp* stamp) {
+    out.clear();
+    truncated = false;
+    Fd fd;
+    struct stat st {};
+    const ReadStatus status = OpenRegular(path, fd, st);
+    if (status != ReadStatus::Ok) return status;
+    if (stamp != nullptr) *stamp = StampOf(st);
+    const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    out.resize(std::min(size, limit));
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (have == out.size()) {
+            if (have >= limit) {
+                // One byte more tells whether the file goes on.
+                char probe = 0;
+                ssize_t more = 0;
+                do more = ::read(fd.Get(), &probe, 1);
+                while (more < 0 && errno == EINTR);
+                truncated = more > 0;
+                break;
+            }
+            out.resize(std::min(limit, std::max<std::size_t>(have * 2, 65536)));
+        }
+        const ssize_t got = ::read(fd.Get(), out.data() + have, out.size() - have);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return ReadStatus::Failed;
         }
-        out.append(buf, static_cast<std::size_t>(got));
+        have += static_cast<std::size_t>(got);
     }
-    ::close(fd);
+    out.resize(have);
     return ReadStatus::Ok;
 }
 
@@ -226,68 +347,174 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files of a save are named after the file they replace, with this and six random
+// characters after it, so that a start can find the ones a killed save left.
+constexpr std::string_view kTempInfix = ".kamiba-tmp-";
+constexpr std::size_t kTempRandom = 6;
+
+// A new, empty temporary file beside target; its name goes to temp.
+int MakeTemp(const std::string& target, std::string& temp) {
+    temp = target;
+    temp += kTempInfix;
+    temp.append(kTempRandom, 'X');
+    return ::mkostemp(temp.data(), O_CLOEXEC);
+}
+
+void SyncFolder(const std::string& path) {
+    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) (void)::fsync(dir.Get());
+}
+
+// Keeps the file at source as backup, replacing whatever backup names (a planted link too) and never
+// writing through it: a new hard link to the same file when the file system allows, else a copy with
+// the source's mode, both renamed over backup.
+bool KeepBackup(const std::string& source, const std::string& backup) {
+    Fd in;
+    struct stat st {};
+    if (OpenRegular(source, in, st) != ReadStatus::Ok) return false;
+    std::string temp;
+    Fd out(MakeTemp(backup, temp));
+    if (!out.Valid()) return false;
+    bool ok = false;
+    // A hard link keeps the very bytes, mode and owner, and costs nothing for a huge file.
+    if (::unlink(temp.c_str()) == 0 && ::link(source.c_str(), temp.c_str()) == 0) {
+        struct stat linked {};
+        ok = ::lstat(temp.c_str(), &linked) == 0 && linked.st_ino == st.st_ino && linked.st_dev == st.st_dev;
+        out.Reset();
+    } else {
+        out.Reset();
+        ::unlink(temp.c_str());
+        Fd copy(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (copy.Valid()) {
+            ok = ::fchmod(copy.Get(), st.st_mode & 07777) == 0;
+            char buf[65536];
+            while (ok) {
+                const ssize_t got = ::read(in.Get(), buf, sizeof buf);
+                if (got == 0) break;
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    ok = false;
+                    break;
+                }
+                ok = WriteAll(copy.Get(), std::string_view(buf, static_cast<std::size_t>(got)));
+            }
+            ok = ok && ::fsync(copy.Get()) == 0;
+            if (!copy.Reset()) ok = false;
+        }
+    }
+    if (ok && ::rename(temp.c_str(), backup.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(backup);
+    return true;
+}
+
+// Whether name is one of the temporary files a save of the file called base leaves: base, the infix,
+// then the random characters of mkostemp.
+bool IsOwnTemporary(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + kTempInfix.size() + kTempRandom) return false;
+    if (name.substr(0, base.size()) != base || name.substr(base.size(), kTempInfix.size()) != kTempInfix) {
+        return false;
+    }
+    for (char c : name.substr(base.size() + kTempInfix.size())) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+void RemoveTemporariesOf(const std::string& file) {
+    const std::string folder = FolderOf(file);
+    const std::string base = NameOf(file);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        if (IsOwnTemporary(e->d_name, base)) stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        // Only this user's own regular files; nothing a link points to.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 std::string FormatNumber(double value) {
-    // Negative zero and values that are no number at all are written as 0, which reads back.
-    if (!std::isfinite(value) || value == 0) return "0";
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (res.ec != std::errc()) return "0";
-    return std::string(buf, res.ptr);
+    std::string out;
+    AppendNumber(out, value);
+    return out;
 }
 
 std::string FormatRecord(const MemoFields& memo) {
-    const MemoLabel1& l1 = memo.label1;
     std::string out;
-    out.reserve(96 + l1.caption.size() + l1.font.name.size() + memo.image1.tag.size());
-    AppendQuoted(out, l1.tag);
-    for (std::int32_t n : {memo.top, memo.left, memo.width, memo.height, l1.width, l1.height}) {
-        out += ',';
-        AppendInt(out, n);
-    }
-    out += ',';
-    const bool macro = OptionIs(l1.tag, opt::kMacro, "1");
-    AppendQuoted(out, macro ? memo.label2.caption : l1.caption);
-    out += ',';
-    AppendQuoted(out, l1.font.name);
-    out += ',';
-    out += FormatNumber(l1.font.size);
-    out += l1.font.bold ? ",-1" : ",0";
-    out += l1.font.italic ? ",-1," : ",0,";
-    AppendInt(out, macro ? memo.label2.backColor : memo.backColor);
-    out += ',';
-    AppendInt(out, macro ? memo.label2.foreColor : l1.foreColor);
-    out += ',';
-    AppendQuoted(out, memo.image1.tag);
-    out += "\r\n";
+    out.reserve(96 + memo.label1.caption.size() + memo.label1.font.name.size() + memo.image1.tag.size());
+    AppendRecord(out, memo, false);
     return out;
 }
 
 EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos) {
-    std::string text;
+    std::size_t estimate = 0;
     for (const MemoFields* m : memos) {
-        if (m != nullptr && m->InUse()) text += FormatRecord(*m);
+        if (m == nullptr || !m->InUse()) continue;
+        estimate += 96 + m->label1.tag.size() + m->label1.caption.size() + m->label2.caption.size() +
+                    m->label1.font.name.size() + m->image1.tag.size();
     }
-    Cp932Encoding cp = EncodeCp932(text);
-    if (cp.complete) return {std::move(cp.bytes), false};
-    // Some character has no CP932 form: rather than lose it, the whole file goes out as UTF-8.
     EncodedFile file;
+    file.bytes.reserve(estimate);
+    bool fits = true;
+    for (const MemoFields* m : memos) {
+        if (m == nullptr || !m->InUse()) continue;
+        if (!AppendRecord(file.bytes, *m, true)) {
+            fits = false;
+            break;
+        }
+    }
+    if (fits) return file;
+    // Some character has no CP932 form: rather than lose it, the whole file goes out as UTF-8.
     file.utf8 = true;
-    file.bytes.reserve(kBom.size() + text.size());
+    file.bytes.clear();
     file.bytes.append(kBom);
-    file.bytes.append(text);
+    for (const MemoFields* m : memos) {
+        if (m != nullptr && m->InUse()) AppendRecord(file.bytes, *m, false);
+    }
     return file;
 }
 
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
-    std::string text;
-    if (bytes.substr(0, kBom.size()) == kBom) {
-        text.assign(bytes.substr(kBom.size()));
-    } else {
-        text = DecodeCp932(bytes);
-    }
     ParsedSettings result;
+    std::string decoded;
+    std::string_view text;
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        text = bytes.substr(kBom.size());
+        // Bytes that are no UTF-8 stay as they are, but the editor would show and write them otherwise.
+        result.inexact = !IsValidUtf8(text);
+    } else if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+               IsValidUtf8(bytes)) {
+        // Written by a Linux text editor; the first save writes it in the file's own encoding.
+        text = bytes;
+        result.inexact = true;
+    } else {
+        Cp932Decoding d = DecodeCp932Checked(bytes);
+        decoded = std::move(d.text);
+        text = decoded;
+        result.inexact = !d.exact;
+    }
+
+    // No record is shorter than 32 bytes, and each ends a line.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    result.memos.reserve(std::min(lines + 1, text.size() / 32 + 1));
     ValueReader reader(text);
     std::array<std::string_view, kFieldCount> values;
     while (!reader.AtEnd()) {
@@ -296,63 +523,89 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         while (got < kFieldCount && reader.Next(values[got])) ++got;
         if (got < kFieldCount) {
             // Only blank lines or spaces left over are the end of the file, not a damaged record.
-            const std::string_view rest = std::string_view(text).substr(recordStart);
-            for (char c : rest) {
-                if (!IsBlank(c)) {
-                    result.stoppedAtError = true;
-                    break;
-                }
-            }
+            const std::string_view rest = text.substr(recordStart);
+            result.stoppedAtError = !std::all_of(rest.begin(), rest.end(), IsBlank);
             break;
         }
-        result.memos.push_back(MakeMemo(values, fresh, result.memos.size()));
+        const std::size_t index = result.memos.size();
+        FillMemo(result.memos.emplace_back(fresh), values, index);
     }
     return result;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+std::string ResolveFileLinks(const std::string& path) {
+    std::string current = path;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+        }
+        current = std::move(target);
+    }
+    return current;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp) {
     // A settings file reached through a symbolic link is rewritten where the link points, so the
     // link stays in place.
-    std::string target = path;
+    const std::string target = ResolveFileLinks(path);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
     bool existed = false;
-    mode_t mode = 0600;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return false;
+    if (::lstat(target.c_str(), &st) == 0) {
+        // Only a regular file is ever replaced, and only one its user may write.
+        if (!S_ISREG(st.st_mode)) return false;
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
         existed = true;
-        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
     }
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    if (existed) (void)::fchmod(fd, mode);  // mkostemp made it 0600; failing to widen it is harmless
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    std::string temp;
+    Fd fd(MakeTemp(target, temp));
+    if (!fd.Valid()) return false;
+    bool ok = true;
+    if (existed) {
+        // Whoever saves, the file stays its owner's (a start as root must not take it away).
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            if (::fchown(fd.Get(), st.st_uid, st.st_gid) != 0) (void)::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid);
+        }
+        // mkostemp made it 0600; the old file's mode comes after the owner, which may clear it.
+        ok = ::fchmod(fd.Get(), st.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    struct stat written {};
+    if (ok && stamp != nullptr) ok = ::fstat(fd.Get(), &written) == 0;
+    if (!fd.Reset()) ok = false;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
+    if (stamp != nullptr) *stamp = StampOf(written);
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(target);
     return true;
+}
+
+void SettingsFile::SetPath(std::string path) {
+    path_ = std::move(path);
+    haveLast_ = false;
 }
 
 ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     backupPending_ = false;
+    haveLast_ = false;
     std::string bytes;
-    switch (ReadWholeFile(path_, bytes)) {
+    bool truncated = false;
+    FileStamp stamp;
+    switch (ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp)) {
         case ReadStatus::Missing:
             return {};
         case ReadStatus::Failed: {
@@ -366,7 +619,16 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
             break;
     }
     ParsedSettings parsed = ParseSettings(bytes, fresh);
-    backupPending_ = parsed.stoppedAtError;
+    if (truncated) {
+        parsed.inexact = true;
+        parsed.stoppedAtError = true;
+    }
+    backupPending_ = parsed.stoppedAtError || parsed.inexact;
+    if (!backupPending_) {
+        lastBytes_ = std::move(bytes);
+        lastStamp_ = stamp;
+        haveLast_ = true;
+    }
     return parsed;
 }
 
@@ -379,22 +641,43 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
         SetOption(m->label1.tag, opt::kUnderline, m->label1.font.under ? "1" : "0");
         view.push_back(m);
     }
-    if (backupPending_) {
-        std::string old;
-        switch (ReadWholeFile(path_, old)) {
-            case ReadStatus::Missing:
-                break;
-            case ReadStatus::Failed:
-                return false;
-            case ReadStatus::Ok:
-                if (!WriteFileAtomically(path_ + ".bak", old)) return false;
-                break;
+    EncodedFile file = EncodeSettings(view);
+
+    if (haveLast_ && !backupPending_ && file.bytes == lastBytes_) {
+        // The same bytes again: no write while the file is still the one written, byte for byte.
+        std::string onDisk;
+        bool truncated = false;
+        FileStamp stamp;
+        if (ReadRegularFile(path_, lastBytes_.size() + 1, onDisk, truncated, &stamp) == ReadStatus::Ok &&
+            stamp == lastStamp_ && onDisk == lastBytes_) {
+            return true;
         }
     }
-    const EncodedFile file = EncodeSettings(view);
-    if (!WriteFileAtomically(path_, file.bytes)) return false;
+    haveLast_ = false;
+
+    if (backupPending_) {
+        const std::string target = ResolveFileLinks(path_);
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) {
+            if (!KeepBackup(target, path_ + ".bak")) return false;
+        } else if (errno != ENOENT) {
+            return false;
+        }
+    }
+    FileStamp stamp;
+    if (!WriteFileAtomically(path_, file.bytes, &stamp)) return false;
+    ++writes_;
     backupPending_ = false;
+    lastBytes_ = std::move(file.bytes);
+    lastStamp_ = stamp;
+    haveLast_ = true;
     return true;
+}
+
+void SettingsFile::RemoveStaleTemporaries() const {
+    if (path_.empty()) return;
+    RemoveTemporariesOf(ResolveFileLinks(path_));
+    RemoveTemporariesOf(path_ + ".bak");
 }
 
 }  // namespace kamiba

@@ -31,41 +31,81 @@ EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
 struct ParsedSettings {
     std::vector<MemoFields> memos;  // the records read completely, tags "0", "1", ... in order
     bool stoppedAtError = false;    // reading ended at a read error before the end of the file
+    // Writing the memos back would change bytes that no edit changed: the file was read as UTF-8
+    // without a byte-order mark, held bytes that are no character of its encoding, or was too big to
+    // read whole. The old file is then kept as a backup before the first save.
+    bool inexact = false;
 };
 
-// Reads the values of a settings file (CP932, or UTF-8 after a byte-order mark); every memo starts as
-// a copy of fresh (a new memo window). Blank lines or spaces after the last record are no error. A memo
-// with macro execution on gets its text into Label2 only and its colours into Label2 too (recorded).
+// Reads the values of a settings file; every memo starts as a copy of fresh (a new memo window).
+// A byte-order mark makes the file UTF-8; without one, a file that is well-formed UTF-8 and not plain
+// ASCII is read as UTF-8 (what a Linux text editor writes), any other as CP932. Blank lines or
+// spaces after the last record are no error. A memo with macro execution on gets its text into
+// Label2 only and its colours into Label2 too (recorded).
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
 
-// Writes bytes to a temporary file in the same folder, flushes it and renames it over path.
-// A new file gets mode 0600, an existing one keeps its mode. False when anything failed; the old
-// file is then left whole.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Files bigger than this are read only this far.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{64} << 20;
 
-// The settings file at one path, remembering whether the last load stopped at a read error, so that
-// the unreadable file is kept as path + ".bak" before it is first overwritten.
+// Where and when a file was last written, to tell whether anyone has changed it since.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long mtimeSeconds = 0;
+    long long mtimeNanoseconds = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Writes bytes to a temporary file in the same folder, flushes it and renames it over path. A path
+// that is a symbolic link (also one to a file not yet made) is written where the link points, so the
+// link stays. A new file gets mode 0600; an existing one keeps its mode, owner and group. Refuses
+// (false, nothing changed) when the file there is no regular file or may not be written. False when
+// anything failed; the old file is then left whole. The written file's stamp goes to stamp.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp = nullptr);
+
+// The file a path names once every symbolic link on its last part is followed (also when the last
+// target does not exist yet).
+std::string ResolveFileLinks(const std::string& path);
+
+// The settings file at one path, remembering whether the last load stopped at a read error or was
+// inexact, so that the old file is kept as path + ".bak" before it is first overwritten.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path = {}) : path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
-    void SetPath(std::string path) { path_ = std::move(path); }
+    void SetPath(std::string path);
 
     // Reads the file; a missing or unreadable file gives no memos (an unreadable one is kept at the
-    // next save, or that save fails when it cannot be).
+    // next save, or that save fails when it cannot be). Only a regular file is read, without waiting,
+    // and no more than kMaxSettingsBytes of it.
     ParsedSettings Load(const MemoFields& fresh);
 
     // Refreshes option characters 5 and 6 of each memo in use from its font, keeps the old file as
-    // path + ".bak" when a backup is pending, then rewrites the file. False when either write failed.
+    // path + ".bak" when a backup is pending, then rewrites the file. When the bytes are those last
+    // written (or loaded) and the file is unchanged since, nothing is written. False when either
+    // write failed.
     bool Save(const std::vector<MemoFields*>& memos);
 
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
 
+    // Removes the temporary files that saves killed halfway left beside the settings file and its
+    // backup. Only for the one instance that holds the settings file's lock.
+    void RemoveStaleTemporaries() const;
+
+    // How many saves wrote the file (saves skipped as unchanged do not count).
+    std::size_t WriteCount() const { return writes_; }
+
 private:
     std::string path_;
     bool backupPending_ = false;
+    bool haveLast_ = false;  // lastBytes_ and lastStamp_ describe the file as it is on disk
+    std::string lastBytes_;
+    FileStamp lastStamp_;
+    std::size_t writes_ = 0;
 };
 
 }  // namespace kamiba
