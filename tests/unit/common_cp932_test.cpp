@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <string>
@@ -69,9 +68,15 @@ TEST(CommonCp932, DecodingNeverFailsAndKeepsEveryByte) {
         {"0xA0 as Windows reads it", "\xA0", "\uF8F0", true},
         {"0xFD to 0xFF as Windows reads them", "\xFD\xFE\xFF", "\uF8F1\uF8F2\uF8F3", true},
         {"lone lead byte at the end", "ab\x82", "ab" + Lone(0x82), false},
-        {"lead byte before ASCII", "\x82" "A", Lone(0x82) + "A", false},
+        {"lead byte before ASCII",
+         "\x82"
+         "A",
+         Lone(0x82) + "A", false},
         {"lead byte before a line break", "\x82\r\n", Lone(0x82) + "\r\n", false},
-        {"unassigned pair", "\x85\x40" "x", Lone(0x85) + "@x", false},
+        {"unassigned pair",
+         "\x85\x40"
+         "x",
+         Lone(0x85) + "@x", false},
         {"lead byte before a lead byte", "\x85\x81\x40", Lone(0x85) + "　", false},
         {"stray byte then a good pair", "\xFF\x82\xA0", "\uF8F3あ", true},
         {"only a lead byte", "\x81", Lone(0x81), false},
@@ -94,9 +99,9 @@ TEST(CommonCp932, LookAlikesTypedOnLinuxAreWrittenAsTheirWindowsForm) {
         std::string bytes;
         std::string readBack;
     } cases[] = {
-        {"wave dash", "〜", "\x81\x60", "～"},      {"minus sign", "−", "\x81\x7C", "－"},
-        {"em dash", "—", "\x81\x5C", "―"},         {"double vertical line", "‖", "\x81\x61", "∥"},
-        {"cent sign", "¢", "\x81\x91", "￠"},       {"pound sign", "£", "\x81\x92", "￡"},
+        {"wave dash", "〜", "\x81\x60", "～"}, {"minus sign", "−", "\x81\x7C", "－"},
+        {"em dash", "—", "\x81\x5C", "―"},     {"double vertical line", "‖", "\x81\x61", "∥"},
+        {"cent sign", "¢", "\x81\x91", "￠"},  {"pound sign", "£", "\x81\x92", "￡"},
         {"not sign", "¬", "\x81\xCA", "￢"},
     };
     for (const Case& c : cases) {
@@ -121,7 +126,8 @@ TEST(CommonCp932, TablesAgreeWithIconvEverywhere) {
         std::size_t srcLeft = in.size();
         char* dst = buf;
         std::size_t dstLeft = sizeof buf;
-        const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) && srcLeft == 0;
+        const bool ok =
+            iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) && srcLeft == 0;
         out.assign(buf, sizeof buf - dstLeft);
         return ok;
     };
@@ -154,9 +160,9 @@ TEST(CommonCp932, TablesAgreeWithIconvEverywhere) {
             ASSERT_EQ(mine.bytes, out) << cp;
         } else if (mine.complete) {
             // Only the kept single bytes, the lone lead bytes and the look-alikes have a form of their own.
-            const bool kept = cp == 0x80 || (cp >= 0xF8F0 && cp <= 0xF8F3) || (cp >= 0xF780 && cp <= 0xF7FF) ||
-                              cp == 0x301C || cp == 0x2212 || cp == 0x2014 || cp == 0x2016 || cp == 0xA2 ||
-                              cp == 0xA3 || cp == 0xAC;
+            const bool kept = cp == 0x80 || (cp >= 0xF8F0 && cp <= 0xF8F3) ||
+                              (cp >= 0xF780 && cp <= 0xF7FF) || cp == 0x301C || cp == 0x2212 ||
+                              cp == 0x2014 || cp == 0x2016 || cp == 0xA2 || cp == 0xA3 || cp == 0xAC;
             ASSERT_TRUE(kept) << cp;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@ namespace kamiba {
 
 namespace {
 
-constexpr std::uint16_t kLead = 0xFFFF;          // in the single-byte table: the byte starts a pair
+constexpr std::uint16_t kLead = 0xFFFF;         // in the single-byte table: the byte starts a pair
 constexpr std::uint32_t kLonePrivate = 0xF700;  // a lead byte without a valid second byte: U+F700 + byte
 
 // The single bytes the code page leaves undefined, as Windows reads them.
@@ -75,7 +76,8 @@ public:
         std::size_t srcLeft = in.size();
         char* dst = buffer;
         std::size_t dstLeft = sizeof buffer;
-        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return {};
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0)
+            return {};
         if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return {};
         return std::string(buffer, sizeof buffer - dstLeft);
     }
@@ -149,8 +151,8 @@ Tables BuildTables() {
             }
         }
         for (const auto& [cp, code] : kLookAlikes) {
-            if (t.encode[cp] == 0 && t.Pair(static_cast<unsigned char>(code >> 8),
-                                            static_cast<unsigned char>(code & 0xFF)) != 0) {
+            if (t.encode[cp] == 0 &&
+                t.Pair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)) != 0) {
                 t.encode[cp] = code;
             }
         }
@@ -166,19 +168,6 @@ Tables BuildTables() {
 const Tables& Table() {
     static const Tables tables = BuildTables();
     return tables;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        const char s[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-        out.append(s, 2);
-    } else {
-        const char s[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (cp & 0x3F))};
-        out.append(s, 3);
-    }
 }
 
 // The code point of the well-formed UTF-8 sequence at s[i], its length in size; false when the bytes
@@ -215,46 +204,49 @@ bool AppendCode(const Tables& t, std::uint32_t cp, std::string& out) {
     return true;
 }
 
-std::size_t AsciiRun(std::string_view s, std::size_t i) {
-    std::size_t j = i;
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-    return j - i;
-}
-
 }  // namespace
 
 Cp932Decoding DecodeCp932Checked(std::string_view bytes) {
     const Tables& t = Table();
     Cp932Decoding result;
     std::string& out = result.text;
-    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
+    // Written through a pointer into room made chunk by chunk: no character takes more than three bytes.
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t used = 0;
     for (std::size_t i = 0; i < n;) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            const std::size_t run = AsciiRun(bytes, i);
-            out.append(bytes.substr(i, run));
-            i += run;
-            continue;
-        }
-        const std::uint16_t single = t.single[c];
-        if (single != kLead) {
-            AppendUtf8(out, single);
-            ++i;
-            continue;
-        }
-        if (i + 1 < n) {
-            const std::uint16_t cp = t.Pair(c, static_cast<unsigned char>(bytes[i + 1]));
-            if (cp != 0) {
-                AppendUtf8(out, cp);
-                i += 2;
+        const std::size_t end = std::min(n, i + kChunk);
+        out.resize(used + 3 * (end - i) + 3);
+        char* dst = out.data() + used;
+        while (i < end) {
+            const unsigned char c = in[i];
+            if (c < 0x80) {
+                *dst++ = static_cast<char>(c);
+                ++i;
                 continue;
             }
+            std::uint32_t cp = t.single[c];
+            if (cp != kLead) {
+                ++i;
+            } else if (i + 1 < n && (cp = t.Pair(c, in[i + 1])) != 0) {
+                i += 2;
+            } else {
+                cp = kLonePrivate + c;
+                result.exact = false;
+                ++i;
+            }
+            if (cp < 0x800) {
+                *dst++ = static_cast<char>(0xC0 | (cp >> 6));
+            } else {
+                *dst++ = static_cast<char>(0xE0 | (cp >> 12));
+                *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            }
+            *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
-        AppendUtf8(out, kLonePrivate + c);
-        result.exact = false;
-        ++i;
+        used = static_cast<std::size_t>(dst - out.data());
     }
+    out.resize(used);
     return result;
 }
 
@@ -264,20 +256,48 @@ std::string DecodeCp932(std::string_view bytes) {
 
 bool AppendCp932(std::string_view utf8, std::string& out) {
     const Tables& t = Table();
-    out.reserve(out.size() + utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            const std::size_t run = AsciiRun(utf8, i);
-            out.append(utf8.substr(i, run));
-            i += run;
+    // CP932 never takes more bytes than UTF-8, so the room is made once and written through a pointer.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char* dst = out.data() + start;
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    bool ok = true;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b0 = in[i];
+        if (b0 < 0x80) {
+            *dst++ = static_cast<char>(b0);
+            ++i;
             continue;
         }
         std::uint32_t cp = 0;
-        std::size_t size = 0;
-        if (!NextCodePoint(utf8, i, cp, size) || !AppendCode(t, cp, out)) return false;
-        i += size;
+        // Two- and three-byte sequences inline (all the code page has); anything else takes the
+        // general check, which also rejects overlong forms and surrogates.
+        if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+            cp = ((b0 & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu);
+            i += 2;
+        } else if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 &&
+                   (in[i + 2] & 0xC0) == 0x80) {
+            cp = ((b0 & 0x0Fu) << 12) | ((in[i + 1] & 0x3Fu) << 6) | (in[i + 2] & 0x3Fu);
+            i += 3;
+        } else {
+            std::size_t size = 0;
+            if (!NextCodePoint(utf8, i, cp, size) || cp >= 0x10000) {
+                ok = false;
+                break;
+            }
+            i += size;
+        }
+        const std::uint16_t code = t.encode[cp];
+        if (code == 0) {
+            ok = false;
+            break;
+        }
+        if (code >= 0x100) *dst++ = static_cast<char>(code >> 8);
+        *dst++ = static_cast<char>(code & 0xFF);
     }
-    return true;
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return ok;
 }
 
 Cp932Encoding EncodeCp932(std::string_view utf8) {

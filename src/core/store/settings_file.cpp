@@ -131,8 +131,8 @@ public:
             pos_ = close + 1;
             while (pos_ < n && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
         } else {
-            std::size_t end = text_.find_first_of(",\r\n", pos_);
-            if (end == std::string_view::npos) end = n;
+            std::size_t end = pos_;
+            while (end < n && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n') ++end;
             value = text_.substr(pos_, end - pos_);
             pos_ = end;
         }
@@ -168,6 +168,15 @@ std::optional<double> ParseNumber(std::string_view v) {
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view v) {
+    // Plain integers, as the program writes them, without the general number reader.
+    if (!v.empty() && v.size() <= 10) {
+        std::size_t i = v[0] == '-' ? 1 : 0;
+        if (i < v.size()) {
+            std::int64_t x = 0;
+            for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) x = x * 10 + (v[i] - '0');
+            if (i == v.size()) return static_cast<std::int32_t>(v[0] == '-' ? -x : x);
+        }
+    }
     auto d = ParseNumber(v);
     if (!d) return std::nullopt;
     const double r = std::round(*d);
@@ -500,7 +509,8 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         text = bytes.substr(kBom.size());
         // Bytes that are no UTF-8 stay as they are, but the editor would show and write them otherwise.
         result.inexact = !IsValidUtf8(text);
-    } else if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+    } else if (std::any_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
                IsValidUtf8(bytes)) {
         // Written by a Linux text editor; the first save writes it in the file's own encoding.
         text = bytes;
@@ -574,7 +584,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSt
     if (existed) {
         // Whoever saves, the file stays its owner's (a start as root must not take it away).
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-            if (::fchown(fd.Get(), st.st_uid, st.st_gid) != 0) (void)::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid);
+            if (::fchown(fd.Get(), st.st_uid, st.st_gid) != 0)
+                (void)::fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid);
         }
         // mkostemp made it 0600; the old file's mode comes after the owner, which may clear it.
         ok = ::fchmod(fd.Get(), st.st_mode & 07777) == 0;

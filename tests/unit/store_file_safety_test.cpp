@@ -1,0 +1,314 @@
+// What the settings file does with the files people and other programs leave at its path: nothing
+// is lost, no byte changes without a backup, and nothing but a regular file is ever replaced.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "store/settings_file.h"
+
+namespace kamiba {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One record whose text is the given bytes, in the file's encoding.
+std::string Record(std::string_view text) {
+    return "\"0000000000\",100,200,3000,1000,2800,900,\"" + std::string(text) +
+           "\",\"Sans\",9,0,0,255,0,\"\"\r\n";
+}
+
+std::vector<MemoFields*> Pointers(std::vector<MemoFields>& memos) {
+    std::vector<MemoFields*> out;
+    for (MemoFields& m : memos) out.push_back(&m);
+    return out;
+}
+
+struct stat StatOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class SettingsFileSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kamiba_safety_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ini_ = dir_ / "KAMIBA.INI";
+        bak_ = dir_ / "KAMIBA.INI.bak";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Loads the file at path and saves what it read, as a start that changes nothing does.
+    bool LoadAndSave(const fs::path& path, ParsedSettings* loaded = nullptr) {
+        SettingsFile file(path.string());
+        ParsedSettings parsed = file.Load(MemoFields{});
+        const bool ok = file.Save(Pointers(parsed.memos));
+        if (loaded != nullptr) *loaded = std::move(parsed);
+        return ok;
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir_;
+    fs::path ini_;
+    fs::path bak_;
+};
+
+// Files whose bytes a load and save must not change silently: either the same bytes come back, or
+// the old file is kept as the backup first.
+TEST_F(SettingsFileSafety, ALoadAndSaveChangesNoByteWithoutABackup) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string caption;  // what the first memo shows
+        bool backup;          // the old file is kept beside the new one
+        bool sameBytes;       // the file is written back byte for byte
+    } cases[] = {
+        {"UTF-8 without a byte-order mark", Record("会議は３時"), "会議は３時", true, false},
+        {"stray single bytes", Record("a\x80 \xA0 \xFD\xFE\xFF"), "a\u0080 \uF8F0 \uF8F1\uF8F2\uF8F3", false,
+         true},
+        {"a lead byte without its second byte", Record("x\x82"), "x\uF782", true, true},
+        {"an unassigned pair", Record("\x85\x40"), "\uF785@", true, true},
+        {"invalid bytes after a byte-order mark", "\xEF\xBB\xBF" + Record("ok\xFF"), "ok\xFF", true, true},
+        {"plain CP932", Record("\x89\xEF\x8B\x63"), "会議", false, true},
+        {"NEC and IBM kanji", Record("\x87\x40\xFB\xFC"), "①髙", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bak_);
+        WriteBytes(ini_, c.bytes);
+        ParsedSettings loaded;
+        ASSERT_TRUE(LoadAndSave(ini_, &loaded));
+        ASSERT_EQ(loaded.memos.size(), 1u);
+        EXPECT_EQ(loaded.memos[0].label1.caption, c.caption);
+        EXPECT_EQ(fs::exists(bak_), c.backup);
+        if (c.backup) {
+            EXPECT_EQ(ReadBytes(bak_), c.bytes);
+        }
+        if (c.sameBytes) {
+            EXPECT_EQ(ReadBytes(ini_), c.bytes);
+        }
+    }
+    // The UTF-8 file is written in the file's own encoding once its backup is kept.
+    WriteBytes(ini_, Record("会議は３時"));
+    ASSERT_TRUE(LoadAndSave(ini_));
+    EXPECT_EQ(ReadBytes(ini_), Record("\x89\xEF\x8B\x63\x82\xCD\x82\x52\x8E\x9E"));
+}
+
+TEST_F(SettingsFileSafety, LookAlikesTypedOnLinuxKeepTheFileInCp932) {
+    std::vector<MemoFields> memos(1);
+    memos[0].tag = "0";
+    memos[0].label1.caption = "9時〜10時 −5 — ‖ ¢£¬";
+    SettingsFile file(ini_.string());
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    const std::string bytes = ReadBytes(ini_);
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(bytes.find("9\x8E\x9E\x81\x60"
+                         "10\x8E\x9E \x81\x7C"
+                         "5 \x81\x5C \x81\x61 \x81\x91\x81\x92\x81\xCA"),
+              std::string::npos);
+    // Only a character with no code at all makes the file UTF-8.
+    memos[0].label1.caption = "〜 😀";
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_EQ(ReadBytes(ini_).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(SettingsFileSafety, StaleTemporaryFilesAreRemovedAndNothingElse) {
+    WriteBytes(ini_, Record("kept"));
+    for (const char* name : {"KAMIBA.INI.kamiba-tmp-a1B2c3", "KAMIBA.INI.kamiba-tmp-ZZZZZZ",
+                             "KAMIBA.INI.bak.kamiba-tmp-x9y8z7"}) {
+        WriteBytes(dir_ / name, "half a save");
+    }
+    // Names that only look alike, and another user's file, stay.
+    for (const char* name : {"KAMIBA.INI.kamiba-tmp-toolong", "KAMIBA.INI.backup",
+                             "OTHER.INI.kamiba-tmp-a1B2c3", "KAMIBA.INI.kamiba-tmp-a.b-c1"}) {
+        WriteBytes(dir_ / name, "mine");
+    }
+    fs::create_symlink(ini_, dir_ / "KAMIBA.INI.kamiba-tmp-link00");
+    SettingsFile file(ini_.string());
+    file.RemoveStaleTemporaries();
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"KAMIBA.INI", "KAMIBA.INI.backup", "KAMIBA.INI.kamiba-tmp-a.b-c1",
+                                        "KAMIBA.INI.kamiba-tmp-link00", "KAMIBA.INI.kamiba-tmp-toolong",
+                                        "OTHER.INI.kamiba-tmp-a1B2c3"}));
+    EXPECT_EQ(ReadBytes(ini_), Record("kept"));
+}
+
+// Nothing but a regular file (or a link to one) is read whole or replaced.
+TEST_F(SettingsFileSafety, SpecialFilesAreNeverReadWithoutLimitOrReplaced) {
+    // A FIFO: the load does not wait for a writer, and the save refuses.
+    const fs::path fifo = dir_ / "FIFO.INI";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    SettingsFile onFifo(fifo.string());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(onFifo.Load(MemoFields{}).memos.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    std::vector<MemoFields> memos(1);
+    memos[0].tag = "0";
+    EXPECT_FALSE(onFifo.Save(Pointers(memos)));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A character device, also reached through a link: left alone.
+    for (const fs::path& path : {fs::path("/dev/null"), dir_ / "NULL.INI"}) {
+        if (path != "/dev/null") fs::create_symlink("/dev/null", path);
+        SettingsFile onDevice(path.string());
+        EXPECT_TRUE(onDevice.Load(MemoFields{}).memos.empty()) << path;
+        EXPECT_FALSE(onDevice.Save(Pointers(memos))) << path;
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "NULL.INI.bak"));
+}
+
+TEST_F(SettingsFileSafety, AHugeFileLoadsWhatFitsAndIsKept) {
+    // A sparse file far beyond the limit, its first records readable.
+    const std::string head = Record("first") + Record("second");
+    WriteBytes(ini_, head);
+    ASSERT_EQ(::truncate(ini_.c_str(), 16LL << 30), 0);
+    SettingsFile file(ini_.string());
+    ParsedSettings loaded = file.Load(MemoFields{});
+    ASSERT_EQ(loaded.memos.size(), 2u);
+    EXPECT_TRUE(loaded.stoppedAtError);
+    EXPECT_TRUE(file.BackupPending());
+    ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+    EXPECT_EQ(fs::file_size(bak_), 16ULL << 30);
+    EXPECT_EQ(ReadBytes(ini_), head);
+}
+
+TEST_F(SettingsFileSafety, TheBackupNeverFollowsALinkAndHasTheFilesMode) {
+    const fs::path elsewhere = dir_ / "victim";
+    WriteBytes(elsewhere, "not to be touched");
+    fs::create_symlink(elsewhere, bak_);
+    const std::string damaged = Record("kept") + "\"0000000000\",1,2";
+    WriteBytes(ini_, damaged);
+    ASSERT_EQ(::chmod(ini_.c_str(), 0600), 0);
+    ASSERT_TRUE(LoadAndSave(ini_));
+    EXPECT_EQ(ReadBytes(elsewhere), "not to be touched");
+    EXPECT_FALSE(fs::is_symlink(bak_));
+    EXPECT_EQ(ReadBytes(bak_), damaged);
+    EXPECT_EQ(StatOf(bak_).st_mode & 07777, 0600u);
+
+    // An old world-readable backup does not stay so beside a private file.
+    fs::remove(bak_);
+    WriteBytes(bak_, "old");
+    ASSERT_EQ(::chmod(bak_.c_str(), 0644), 0);
+    WriteBytes(ini_, damaged);
+    ASSERT_TRUE(LoadAndSave(ini_));
+    EXPECT_EQ(StatOf(bak_).st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(bak_), damaged);
+}
+
+TEST_F(SettingsFileSafety, AReadOnlyFileIsNotReplaced) {
+    WriteBytes(ini_, Record("read only"));
+    ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
+    SettingsFile file(ini_.string());
+    ParsedSettings loaded = file.Load(MemoFields{});
+    ASSERT_EQ(loaded.memos.size(), 1u);
+    loaded.memos[0].top = 5000;  // a change, so that the save must write
+    EXPECT_FALSE(file.Save(Pointers(loaded.memos)));
+    EXPECT_EQ(ReadBytes(ini_), Record("read only"));
+    EXPECT_EQ(StatOf(ini_).st_mode & 07777, 0444u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"KAMIBA.INI"});
+}
+
+TEST_F(SettingsFileSafety, AFileKeepsItsOwnerWhenRootSavesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another user";
+    WriteBytes(ini_, Record("theirs"));
+    ASSERT_EQ(::chown(ini_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(ini_.c_str(), 0640), 0);
+    SettingsFile file(ini_.string());
+    ParsedSettings loaded = file.Load(MemoFields{});
+    loaded.memos[0].top = 5000;
+    ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+    const struct stat st = StatOf(ini_);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SettingsFileSafety, ADanglingLinkGetsItsTargetCreated) {
+    fs::create_directory(dir_ / "real");
+    fs::create_symlink("real/MEMO.INI", ini_);  // relative, as people make them
+    std::vector<MemoFields> memos(1);
+    memos[0].tag = "0";
+    memos[0].label1.caption = "new";
+    SettingsFile file(ini_.string());
+    EXPECT_TRUE(file.Load(MemoFields{}).memos.empty());
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_TRUE(fs::is_symlink(ini_));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "real" / "MEMO.INI"));
+    EXPECT_EQ(file.Load(MemoFields{}).memos.size(), 1u);
+}
+
+TEST_F(SettingsFileSafety, APathThatIsNoUtf8IsUsedAsItsBytes) {
+    const fs::path odd = dir_ / "caf\xE9.ini";
+    WriteBytes(odd, Record("odd"));
+    ParsedSettings loaded;
+    ASSERT_TRUE(LoadAndSave(odd, &loaded));
+    EXPECT_EQ(loaded.memos.size(), 1u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"caf\xE9.ini"});
+}
+
+// A click that moves nothing saves the same bytes: no write while the file is still as written.
+TEST_F(SettingsFileSafety, SavingTheSameBytesAgainWritesNothing) {
+    std::vector<MemoFields> memos(1);
+    memos[0].tag = "0";
+    SettingsFile file(ini_.string());
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    const struct stat first = StatOf(ini_);
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_EQ(file.WriteCount(), 1u);
+    EXPECT_EQ(StatOf(ini_).st_ino, first.st_ino);
+
+    // Changed or removed behind the program's back: written again.
+    const std::string written = ReadBytes(ini_);
+    WriteBytes(ini_, "changed by hand");
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_EQ(file.WriteCount(), 2u);
+    EXPECT_EQ(ReadBytes(ini_), written);
+    fs::remove(ini_);
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_EQ(file.WriteCount(), 3u);
+    EXPECT_EQ(ReadBytes(ini_), written);
+
+    // A clean load counts as written: a start that changes nothing leaves the file alone.
+    SettingsFile again(ini_.string());
+    ParsedSettings loaded = again.Load(MemoFields{});
+    ASSERT_TRUE(again.Save(Pointers(loaded.memos)));
+    EXPECT_EQ(again.WriteCount(), 0u);
+    memos[0].left = 1;
+    ASSERT_TRUE(again.Save(Pointers(memos)));
+    EXPECT_EQ(again.WriteCount(), 1u);
+}
+
+}  // namespace
+}  // namespace kamiba
