@@ -1,33 +1,37 @@
 #pragma once
 
-#include <QLockFile>
-#include <QString>
-#include <memory>
+#include <string>
 
+// One instance per settings file. The lock's identity is the file itself, whatever the environment
+// and however the path is spelt: an advisory lock (flock) on a lock file beside the settings file in
+// its real folder (symbolic links on the way followed), and one on the settings file itself, which
+// catches a second name hard-linked to it. The system drops both when the process ends, so a
+// crashed instance never blocks the next, and no folder shared with other users is involved.
 namespace kamiba {
 
-// The folder for the lock: $XDG_RUNTIME_DIR when set, else a private folder of this user under the
-// temporary folder (created with mode 0700; one not owned by the user or open to others is refused).
-// Empty when neither is usable.
-QString LockFolder();
-
-// The lock file's path for one settings file: one instance per user and settings file.
-QString LockFilePath(const QString& folder, const QString& settingsPath);
-
-// Single-instance lock. A lock left by a crashed instance (its process gone) is taken over.
 class InstanceLock {
 public:
-    explicit InstanceLock(QString path) : path_(std::move(path)) {}
+    explicit InstanceLock(std::string settingsPath) : settingsPath_(std::move(settingsPath)) {}
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
     // True when this process now holds the lock, or when no lock can be made at all (a start is not
-    // refused for want of a folder); false only when another live instance holds it.
+    // refused for want of a writable folder); false only when another live instance holds it.
     bool Acquire();
-    bool Held() const { return lock_ && lock_->isLocked(); }
-    const QString& Path() const { return path_; }
+    // Whether this process holds the lock file's lock.
+    bool Held() const { return lockFd_ >= 0; }
+
+    // The lock file of a settings path: beside the file its links lead to, in that folder's real
+    // path, named after it with ".lock" appended. Empty when the folder does not exist.
+    static std::string LockFileFor(const std::string& settingsPath);
 
 private:
-    QString path_;
-    std::unique_ptr<QLockFile> lock_;
+    void Release();
+
+    std::string settingsPath_;
+    int lockFd_ = -1;
+    int fileFd_ = -1;
 };
 
 }  // namespace kamiba

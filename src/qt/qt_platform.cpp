@@ -27,7 +27,7 @@ namespace kamiba {
 QtPlatform::QtPlatform(QString settingsPath)
     : tppX_(kamiba::TwipsPerPixelX()),
       tppY_(kamiba::TwipsPerPixelY()),
-      settingsPath_(std::move(settingsPath)),
+      settingsPath_(QFile::encodeName(settingsPath).toStdString()),
       editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)),
       outline_(std::make_unique<MoveOutline>()) {
     pictures_.SetTwipsPerPixel(tppX_, tppY_);
@@ -243,19 +243,15 @@ std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, st
     return bytes.toStdString();
 }
 
-QString QtPlatform::LockPath() const {
-    const QString folder = LockFolder();
-    return folder.isEmpty() ? QString() : LockFilePath(folder, ToQString(SettingsPath()));
-}
-
 bool QtPlatform::AcquireInstanceLock() {
-    if (!lock_) lock_ = std::make_unique<InstanceLock>(LockPath());
+    if (!lock_) lock_ = std::make_unique<InstanceLock>(SettingsPath());
     return lock_->Acquire();
 }
 
 std::string QtPlatform::SettingsPath() const {
-    if (settingsPath_.isEmpty()) settingsPath_ = SettingsPathFromEnvironment();
-    return ToStdString(settingsPath_);
+    // The path stays the bytes the system gave: a name that is no UTF-8 still names the same file.
+    if (settingsPath_.empty()) settingsPath_ = SettingsPathFromEnvironment();
+    return settingsPath_;
 }
 
 void QtPlatform::SetTimerEnabled(bool on) {

@@ -32,8 +32,6 @@ public:
     QTimer& Timer() { return timer_; }
     // Whether the program asked to end (it may do so before the event loop runs).
     bool QuitRequested() const { return quitRequested_; }
-    // Where the single-instance lock lives for this settings file.
-    QString LockPath() const;
 
     TwipSize ScreenSize() const override;
     TwipRect PrimaryScreenRect() const override;
@@ -81,7 +79,7 @@ private:
     EventGate gate_;
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
-    mutable QString settingsPath_;
+    mutable std::string settingsPath_;  // as bytes of the file system
     std::unique_ptr<EditorWidget> editor_;
     std::unique_ptr<MoveOutline> outline_;
     QTimer timer_;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
@@ -36,13 +37,15 @@ QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaI
     return QDir(dir).filePath(QStringLiteral("KAMIBA.INI"));
 }
 
-QString SettingsPathFromEnvironment() {
+std::string SettingsPathFromEnvironment() {
+    if (const char* raw = std::getenv("KAMIBA_INI"); raw != nullptr && *raw != '\0') return raw;
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         configHome = QDir::homePath() + QStringLiteral("/.config");
     }
-    return ResolveSettingsPath(QCoreApplication::applicationDirPath(), qEnvironmentVariable("KAMIBA_INI"),
-                               configHome);
+    return QFile::encodeName(
+               ResolveSettingsPath(QCoreApplication::applicationDirPath(), QString(), configHome))
+        .toStdString();
 }
 
 void ChooseDisplayPlatform(int argc, char** argv) {

@@ -17,8 +17,9 @@ bool IsInstalledFolder(const QString& programFolder);
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome);
 
-// The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config).
-QString SettingsPathFromEnvironment();
+// The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config),
+// as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it.
+std::string SettingsPathFromEnvironment();
 
 // Under a Wayland session with an X display and no platform chosen by the user, the memos need the X11
 // platform (XWayland) for exact window positions. Call before the application object exists.

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QLockFile>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "qt/dialogs.h"
 #include "qt/font_names.h"
 #include "qt/fonts.h"
+#include "qt/instance_lock.h"
 
 namespace {
 
@@ -43,12 +43,12 @@ int PrintFontNames() {
 }  // namespace
 
 // With "--print-font-names" the binary prints the font names it uses (see PrintFontNames).
-// With "--hold-lock PATH" the binary takes that lock and dies without releasing it, as a crashed
-// instance would; the lock tests use it to leave a stale lock behind.
+// With "--hold-lock SETTINGS" the binary takes the instance lock of that settings file and dies without
+// releasing it, as a crashed instance would; the lock tests use it to leave a stale lock behind.
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0) {
-        static QLockFile lock(QString::fromLocal8Bit(argv[2]));
-        if (!lock.tryLock(0)) return 2;
+        static kamiba::InstanceLock lock(argv[2]);
+        if (!lock.Acquire() || !lock.Held()) return 2;
         std::raise(SIGKILL);
         return 3;
     }

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "qt/instance_lock.h"
 #include "qt/pictures.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -173,58 +172,6 @@ TEST_F(QtServicesTest, QuitIsRememberedBeforeTheEventLoopRuns) {
     EXPECT_FALSE(platform.QuitRequested());
     platform.Quit();
     EXPECT_TRUE(platform.QuitRequested());
-}
-
-TEST(QtInstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
-    QTemporaryDir dir;
-    const QString path = LockFilePath(dir.path(), QStringLiteral("/somewhere/KAMIBA.INI"));
-    auto first = std::make_unique<InstanceLock>(path);
-    ASSERT_TRUE(first->Acquire());
-    EXPECT_TRUE(first->Held());
-    InstanceLock second(path);
-    EXPECT_FALSE(second.Acquire());
-    // Another settings file is another instance.
-    InstanceLock other(LockFilePath(dir.path(), QStringLiteral("/elsewhere/KAMIBA.INI")));
-    EXPECT_TRUE(other.Acquire());
-    first.reset();
-    EXPECT_TRUE(second.Acquire());
-}
-
-TEST(QtInstanceLockTest, ALockLeftByACrashedInstanceIsTakenOver) {
-    QTemporaryDir dir;
-    const QString path = LockFilePath(dir.path(), QStringLiteral("/x/KAMIBA.INI"));
-    QProcess crashed;
-    crashed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
-    ASSERT_TRUE(crashed.waitForFinished(10000));
-    EXPECT_EQ(crashed.exitStatus(), QProcess::CrashExit);
-    ASSERT_TRUE(QFileInfo::exists(path));
-    InstanceLock lock(path);
-    EXPECT_TRUE(lock.Acquire());
-}
-
-TEST(QtInstanceLockTest, LockNamesComeFromTheUserAndTheSettingsPath) {
-    const QString a = LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/a/KAMIBA.INI"));
-    EXPECT_TRUE(a.startsWith(QStringLiteral("/run/user/1/kamiba-")));
-    EXPECT_TRUE(a.endsWith(QStringLiteral(".lock")));
-    EXPECT_EQ(a, LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/a/KAMIBA.INI")));
-    EXPECT_NE(a, LockFilePath(QStringLiteral("/run/user/1"), QStringLiteral("/b/KAMIBA.INI")));
-}
-
-TEST(QtInstanceLockTest, LockFolderIsTheRuntimeFolderOrAPrivateOne) {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    EXPECT_EQ(LockFolder(), runtime.path());
-    qunsetenv("XDG_RUNTIME_DIR");
-    const QString fallback = LockFolder();
-    ASSERT_FALSE(fallback.isEmpty());
-    EXPECT_EQ(QFileInfo(fallback).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                                   QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
-              QFile::Permissions());
-    if (saved.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(QtStartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {
