@@ -40,6 +40,8 @@ struct Tables {
     std::array<std::uint16_t, 256> single{};  // code point of a byte, or kLead
     std::vector<std::uint16_t> pair;          // [(lead - 0x80) * 256 + trail]: code point, 0 = invalid
     std::vector<std::uint16_t> encode;        // [code point]: 0 none, below 0x100 one byte, else a pair
+    // The other codes of characters that have several (the NEC and IBM duplicates), by code point.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> alternates;
 
     std::uint16_t Pair(unsigned char lead, unsigned char trail) const {
         return pair[static_cast<std::size_t>(lead - 0x80) * 256 + trail];
@@ -150,6 +152,14 @@ Tables BuildTables() {
                 if (cp != 0) SetEncoding(t, enc, cp, static_cast<std::uint16_t>((lead << 8) | trail));
             }
         }
+        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+            for (unsigned trail = 0; trail < 0x100; ++trail) {
+                const std::uint16_t cp = t.pair[(lead - 0x80) * 256 + trail];
+                const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
+                if (cp != 0 && t.encode[cp] != code) t.alternates.emplace_back(cp, code);
+            }
+        }
+        std::sort(t.alternates.begin(), t.alternates.end());
         for (const auto& [cp, code] : kLookAlikes) {
             if (t.encode[cp] == 0 &&
                 t.Pair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)) != 0) {
@@ -170,6 +180,30 @@ const Tables& Table() {
     return tables;
 }
 
+// The code to write for cp right after the lone lead byte lead (-1 for none): a code whose first byte
+// would pair with that lead would read back as another character, so another form of the character
+// is taken, or none (0) when it has no other.
+std::uint16_t CodeAfter(const Tables& t, std::uint32_t cp, std::uint16_t code, int lead) {
+    auto pairs = [&](std::uint16_t c) {
+        const auto first = static_cast<unsigned char>(c >= 0x100 ? c >> 8 : c);
+        return t.Pair(static_cast<unsigned char>(lead), first) != 0;
+    };
+    if (lead < 0 || !pairs(code)) return code;
+    auto it = std::lower_bound(t.alternates.begin(), t.alternates.end(),
+                               std::make_pair(static_cast<std::uint16_t>(cp), std::uint16_t{0}));
+    for (; it != t.alternates.end() && it->first == cp; ++it) {
+        if (!pairs(it->second)) return it->second;
+    }
+    return 0;
+}
+
+// The lead byte that cp stands for when it is a lone lead byte kept as a private-use character, else -1.
+int LoneLeadOf(const Tables& t, std::uint32_t cp) {
+    if (cp < kLonePrivate + 0x80 || cp > kLonePrivate + 0xFF) return -1;
+    const auto b = static_cast<unsigned char>(cp - kLonePrivate);
+    return t.single[b] == kLead ? b : -1;
+}
+
 // The code point of the well-formed UTF-8 sequence at s[i], its length in size; false when the bytes
 // there are no well-formed sequence.
 bool NextCodePoint(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& size) {
@@ -186,21 +220,17 @@ bool NextCodePoint(std::string_view s, std::size_t i, std::uint32_t& cp, std::si
     return true;
 }
 
-// The CP932 bytes of one code point; false when it has none.
-bool AppendCode(const Tables& t, std::uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-        return true;
-    }
+// The CP932 bytes of one code point; false when it has none. lead is the lone lead byte written just
+// before (-1 for none); it becomes the one this code point stands for.
+bool AppendCode(const Tables& t, std::uint32_t cp, std::string& out, int& lead) {
     if (cp >= 0x10000) return false;
-    const std::uint16_t code = t.encode[cp];
-    if (code == 0) return false;
-    if (code < 0x100) {
-        out += static_cast<char>(code);
-    } else {
-        const char s[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        out.append(s, 2);
-    }
+    std::uint16_t code = cp < 0x80 ? static_cast<std::uint16_t>(cp) : t.encode[cp];
+    if (code == 0 && cp != 0) return false;
+    code = CodeAfter(t, cp, code, lead);
+    if (code == 0 && cp != 0) return false;
+    if (code >= 0x100) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+    lead = LoneLeadOf(t, cp);
     return true;
 }
 
@@ -263,9 +293,10 @@ bool AppendCp932(std::string_view utf8, std::string& out) {
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     bool ok = true;
+    int lead = -1;  // the lone lead byte just written
     for (std::size_t i = 0; i < n;) {
         const unsigned char b0 = in[i];
-        if (b0 < 0x80) {
+        if (b0 < 0x80 && lead < 0) {
             *dst++ = static_cast<char>(b0);
             ++i;
             continue;
@@ -288,13 +319,15 @@ bool AppendCp932(std::string_view utf8, std::string& out) {
             }
             i += size;
         }
-        const std::uint16_t code = t.encode[cp];
-        if (code == 0) {
+        std::uint16_t code = cp < 0x80 ? static_cast<std::uint16_t>(cp) : t.encode[cp];
+        if (lead >= 0) code = CodeAfter(t, cp, code, lead);
+        if (code == 0 && cp != 0) {
             ok = false;
             break;
         }
         if (code >= 0x100) *dst++ = static_cast<char>(code >> 8);
         *dst++ = static_cast<char>(code & 0xFF);
+        lead = cp >= kLonePrivate ? LoneLeadOf(t, cp) : -1;
     }
     out.resize(static_cast<std::size_t>(dst - out.data()));
     return ok;
@@ -304,6 +337,7 @@ Cp932Encoding EncodeCp932(std::string_view utf8) {
     const Tables& t = Table();
     Cp932Encoding result;
     result.bytes.reserve(utf8.size());
+    int lead = -1;
     for (std::size_t i = 0; i < utf8.size();) {
         std::uint32_t cp = 0;
         std::size_t size = 0;
@@ -312,7 +346,7 @@ Cp932Encoding EncodeCp932(std::string_view utf8) {
             ++i;
             continue;
         }
-        if (!AppendCode(t, cp, result.bytes)) result.complete = false;
+        if (!AppendCode(t, cp, result.bytes, lead)) result.complete = false;
         i += size;
     }
     return result;

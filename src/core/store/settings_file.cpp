@@ -490,7 +490,9 @@ EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos) {
             break;
         }
     }
-    if (fits) return file;
+    // CP932 bytes that happen to be well-formed UTF-8 (half-width katakana can be) would be read back
+    // as UTF-8; such a file goes out as UTF-8 with its mark instead.
+    if (fits && !LooksLikeUtf8(file.bytes)) return file;
     // Some character has no CP932 form: rather than lose it, the whole file goes out as UTF-8.
     file.utf8 = true;
     file.bytes.clear();
@@ -499,6 +501,12 @@ EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos) {
         if (m != nullptr && m->InUse()) AppendRecord(file.bytes, *m, false);
     }
     return file;
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           IsValidUtf8(bytes);
 }
 
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {

@@ -25,7 +25,11 @@ struct EncodedFile {
     bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
 };
 
-// The whole file for the memos in slot order; free slots (empty tag) are left out.
+// Whether bytes without a byte-order mark are read as UTF-8: well-formed and not plain ASCII.
+bool LooksLikeUtf8(std::string_view bytes);
+
+// The whole file for the memos in slot order; free slots (empty tag) are left out. CP932 when every
+// character has a form and the bytes cannot be taken for UTF-8, else UTF-8 with a byte-order mark.
 EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
 
 struct ParsedSettings {
