@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -276,6 +277,112 @@ TEST_F(SettingsFileSafety, APathThatIsNoUtf8IsUsedAsItsBytes) {
     ASSERT_TRUE(LoadAndSave(odd, &loaded));
     EXPECT_EQ(loaded.memos.size(), 1u);
     EXPECT_EQ(Names(), std::vector<std::string>{"caf\xE9.ini"});
+}
+
+// Bad settings files as the program meets them: no crash and no hang, what loads is what the reading
+// rules give, and whatever a save would change is kept in the backup first.
+TEST_F(SettingsFileSafety, BadFilesLoadWhatTheRulesGiveAndKeepTheRest) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int memos;    // -1: any number
+        bool backup;  // the first save keeps the old file
+        std::function<void(const ParsedSettings&)> check;
+    };
+    const std::string good = Record("good");
+    const std::string values[15] = {"\"0000000000\"", "1", "2", "3", "4",   "5", "6",    "\"t\"",
+                                    "\"Sans\"",       "9", "0", "0", "255", "0", "\"p\""};
+    std::vector<Case> cases = {
+        {"empty", "", 0, false, nullptr},
+        {"blank lines only", "\r\n\r\n  \r\n", 0, false, nullptr},
+        {"NUL bytes only", std::string(4096, '\0'), 0, true, nullptr},
+        {"a NUL byte inside a text", Record(std::string("a\0b", 3)), 1, false,
+         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].label1.caption, std::string("a\0b", 3)); }},
+        {"LF-only line ends", "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9,0,0,255,0,\"\"\n" + good, 2, false,
+         nullptr},
+        {"CR-only line ends", "\"0000000000\",1,2,3,4,5,6,\"x\",\"Sans\",9,0,0,255,0,\"\"\r" + good, 2, false,
+         nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + Record("ok"), 1, false, nullptr},
+        {"a byte-order mark only", "\xEF\xBB\xBF", 0, false, nullptr},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + Record("ok"), 1, false,
+         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].label1.tag, kDefaultOptions); }},
+        {"invalid bytes after a byte-order mark", "\xEF\xBB\xBF" + Record("\xC3\x28\xFF"), 1, true, nullptr},
+        {"UTF-8 without a byte-order mark", Record("ünï 会議"), 1, true,
+         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].label1.caption, "ünï 会議"); }},
+        {"Latin-1 text", Record("caf\xE9"), 1, true, nullptr},
+        {"stray single bytes", Record("\x80\xA0\xFD\xFE\xFF"), 1, false, nullptr},
+        {"a lone lead byte", Record("\x81"), 1, true, nullptr},
+        {"unterminated quote", good + "\"0000000000\",1,2,3,4,5,6,\"never closed\r\n", 1, true, nullptr},
+        {"a quote at the very end", good + "\"", 1, true, nullptr},
+        {"a sixteenth value", good.substr(0, good.size() - 2) + ",\"extra\"\r\n", 1, true, nullptr},
+        {"only commas", std::string(14, ',') + "\r\n", 1, false,
+         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].label1.caption, ""); }},
+        {"huge numbers",
+         "\"0000000000\",99999999999999999999,-1e308,1e400,4,nan,inf,\"t\",\"Sans\",1e308,"
+         "1e999,-0,4294967296,-16777216,\"\"\r\n",
+         1, false,
+         [](const ParsedSettings& p) {
+             const MemoFields fresh;
+             EXPECT_EQ(p.memos[0].top, fresh.top);
+             EXPECT_EQ(p.memos[0].left, fresh.left);
+             EXPECT_EQ(p.memos[0].label1.font.size, fresh.label1.font.size);
+             EXPECT_EQ(p.memos[0].backColor, fresh.backColor);
+         }},
+        {"negative sizes", "\"0000000000\",1,2,-3,-4,-5,-6,\"t\",\"Sans\",-9,0,0,255,0,\"\"\r\n", 1, false,
+         [](const ParsedSettings& p) { EXPECT_EQ(p.memos[0].width, MemoFields{}.width); }},
+        {"a text of a megabyte", Record(std::string(1 << 20, 'x')), 1, false, nullptr},
+        {"ten thousand records",
+         [&] {
+             std::string many;
+             for (int i = 0; i < 10000; ++i) many += good;
+             return many;
+         }(),
+         10000, false, nullptr},
+        {"trailing spaces and tabs", good + "   \t  ", 1, false, nullptr},
+        {"random bytes",
+         [] {
+             std::string garbage;
+             std::uint32_t seed = 99;
+             for (int i = 0; i < 8192; ++i) {
+                 seed = seed * 1103515245u + 12345u;
+                 garbage.push_back(static_cast<char>(seed >> 24));
+             }
+             return garbage;
+         }(),
+         -1, true, nullptr},
+    };
+    // A second record cut after each of its values, and inside its quoted strings.
+    for (std::size_t k = 1; k < 15; ++k) {
+        std::string cut = good;
+        for (std::size_t i = 0; i < k; ++i) cut += values[i] + (i + 1 < k ? "," : "");
+        cases.push_back({"a record cut after value " + std::to_string(k), cut, 1, true, nullptr});
+    }
+    cases.push_back(
+        {"a record cut inside its text", good + "\"0000000000\",1,2,3,4,5,6,\"half", 1, true, nullptr});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bak_);
+        WriteBytes(ini_, c.bytes);
+        SettingsFile file(ini_.string());
+        ParsedSettings loaded = file.Load(MemoFields{});
+        if (c.memos >= 0) {
+            ASSERT_EQ(loaded.memos.size(), static_cast<std::size_t>(c.memos));
+        }
+        EXPECT_EQ(file.BackupPending(), c.backup);
+        if (c.check) c.check(loaded);
+        ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+        EXPECT_EQ(fs::exists(bak_), c.backup);
+        if (c.backup) {
+            EXPECT_EQ(ReadBytes(bak_), c.bytes);
+        }
+        // What was saved reads back cleanly, every memo in it.
+        SettingsFile again(ini_.string());
+        const ParsedSettings reread = again.Load(MemoFields{});
+        EXPECT_FALSE(reread.stoppedAtError);
+        EXPECT_EQ(reread.memos.size(), loaded.memos.size());
+    }
+    EXPECT_GE(cases.size(), 30u);
 }
 
 // A click that moves nothing saves the same bytes: no write while the file is still as written.

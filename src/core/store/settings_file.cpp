@@ -174,7 +174,11 @@ std::optional<std::int32_t> ParseInt32(std::string_view v) {
         if (i < v.size()) {
             std::int64_t x = 0;
             for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) x = x * 10 + (v[i] - '0');
-            if (i == v.size()) return static_cast<std::int32_t>(v[0] == '-' ? -x : x);
+            if (v[0] == '-') x = -x;
+            if (i == v.size() && x >= std::numeric_limits<std::int32_t>::min() &&
+                x <= std::numeric_limits<std::int32_t>::max()) {
+                return static_cast<std::int32_t>(x);
+            }
         }
     }
     auto d = ParseNumber(v);
