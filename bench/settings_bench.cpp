@@ -1,5 +1,6 @@
 // Saving and loading the settings file with 1,000 and 10,000 memos, beside floors that move the same
 // bytes with the fewest system calls: one write, fsync and rename for a save, one read for a load.
+// The figures to report are BM_Save / BM_SaveFloor and BM_Load / BM_LoadFloor.
 // Wall time counts, since fsync waits for the disk. The folder is $KAMIBA_BENCH_DIR, else the
 // system's temporary folder.
 #include <benchmark/benchmark.h>
@@ -53,11 +54,26 @@ void BM_Save(benchmark::State& state) {
     std::vector<MemoFields*> ptrs;
     for (MemoFields& m : memos) ptrs.push_back(&m);
     SettingsFile file((BenchFolder() / "save.ini").string());
+    // Every save follows a change, as in use: one memo moves by a twip.
     for (auto _ : state) {
+        ++memos[memos.size() / 2].left;
         if (!file.Save(ptrs)) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(file.Path())));
+}
+
+// A click that moves nothing: the same bytes again, found unchanged on disk and not written.
+void BM_SaveUnchanged(benchmark::State& state) {
+    std::vector<MemoFields> memos = MakeMemos(static_cast<int>(state.range(0)));
+    std::vector<MemoFields*> ptrs;
+    for (MemoFields& m : memos) ptrs.push_back(&m);
+    SettingsFile file((BenchFolder() / "unchanged.ini").string());
+    if (!file.Save(ptrs)) state.SkipWithError("save failed");
+    for (auto _ : state) {
+        if (!file.Save(ptrs)) state.SkipWithError("save failed");
+    }
+    if (file.WriteCount() != 1) state.SkipWithError("an unchanged save wrote the file");
 }
 
 void BM_SaveFloor(benchmark::State& state) {
@@ -140,6 +156,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_SaveUnchanged)->Apply(Sizes);
 BENCHMARK(BM_SaveFloor)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_LoadFloor)->Apply(Sizes);

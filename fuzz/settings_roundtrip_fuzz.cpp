@@ -29,5 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(second.memos.size() == first.memos.size(), "every memo comes back");
     const std::string again = Encode(second.memos);
     fuzz::Check(again == saved, "the second save writes the same bytes");
+
+    // The encoder that keeps records between saves gives the same bytes, also after a change.
+    SettingsEncoder encoder;
+    std::vector<const MemoFields*> ptrs(second.memos.size());
+    for (std::size_t i = 0; i < ptrs.size(); ++i) ptrs[i] = &second.memos[i];
+    fuzz::Check(encoder.Encode(ptrs).bytes == saved, "the keeping encoder writes the same bytes");
+    if (!second.memos.empty()) {
+        MemoFields& m = second.memos[size % second.memos.size()];
+        m.label1.caption += size % 2 ? "\xE2\x80\x94" : "x";
+        m.label2.caption += "y";
+        ++m.left;
+        fuzz::Check(encoder.Encode(ptrs).bytes == EncodeSettings(ptrs).bytes, "a change is written");
+    }
     return 0;
 }

@@ -385,6 +385,60 @@ TEST_F(SettingsFileSafety, BadFilesLoadWhatTheRulesGiveAndKeepTheRest) {
     EXPECT_GE(cases.size(), 30u);
 }
 
+// The encoder that keeps each record's bytes between saves notices a change in every stored value.
+TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(MemoFields&)> change;
+    };
+    const Case cases[] = {
+        {"options", [](MemoFields& m) { m.label1.tag = "0000010000"; }},
+        {"top", [](MemoFields& m) { ++m.top; }},
+        {"left", [](MemoFields& m) { ++m.left; }},
+        {"width", [](MemoFields& m) { ++m.width; }},
+        {"height", [](MemoFields& m) { ++m.height; }},
+        {"text width", [](MemoFields& m) { ++m.label1.width; }},
+        {"text height", [](MemoFields& m) { ++m.label1.height; }},
+        {"text", [](MemoFields& m) { m.label1.caption += "!"; }},
+        {"macro source",
+         [](MemoFields& m) {
+             m.label1.tag = "0010000000";
+             m.label2.caption = "$(yyyy)$";
+         }},
+        {"font name", [](MemoFields& m) { m.label1.font.name = "Serif"; }},
+        {"font size", [](MemoFields& m) { m.label1.font.size = 10.5; }},
+        {"bold", [](MemoFields& m) { m.label1.font.bold = true; }},
+        {"italic", [](MemoFields& m) { m.label1.font.italic = true; }},
+        {"strikethrough", [](MemoFields& m) { m.label1.font.strike = true; }},
+        {"back colour", [](MemoFields& m) { m.backColor = 1; }},
+        {"text colour", [](MemoFields& m) { m.label1.foreColor = 1; }},
+        {"picture", [](MemoFields& m) { m.image1.tag = "/p.bmp"; }},
+        {"a character without a CP932 form", [](MemoFields& m) { m.label1.caption = "😀"; }},
+        {"the slot freed", [](MemoFields& m) { m.tag.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MemoFields> memos(3);
+        for (std::size_t i = 0; i < memos.size(); ++i) {
+            memos[i].tag = std::to_string(i);
+            memos[i].label1.caption = "メモ " + std::to_string(i);
+        }
+        std::vector<const MemoFields*> ptrs;
+        for (const MemoFields& m : memos) ptrs.push_back(&m);
+        SettingsEncoder encoder;
+        const std::string original = EncodeSettings(ptrs).bytes;
+        ASSERT_EQ(encoder.Encode(ptrs).bytes, original);
+        c.change(memos[1]);
+        // Strike and underline reach the file through the option string, as a save refreshes them.
+        SetOption(memos[1].label1.tag, opt::kStrike, memos[1].label1.font.strike ? "1" : "0");
+        const EncodedFile kept = encoder.Encode(ptrs);
+        const EncodedFile fresh = EncodeSettings(ptrs);
+        EXPECT_EQ(kept.bytes, fresh.bytes);
+        EXPECT_EQ(kept.utf8, fresh.utf8);
+        EXPECT_NE(fresh.bytes, original);  // the row changes what the file holds
+    }
+}
+
 // A click that moves nothing saves the same bytes: no write while the file is still as written.
 TEST_F(SettingsFileSafety, SavingTheSameBytesAgainWritesNothing) {
     std::vector<MemoFields> memos(1);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -341,6 +342,26 @@ ReadStatus ReadRegularFile(const std::string& path, std::size_t limit, std::stri
     return ReadStatus::Ok;
 }
 
+// Whether the file at path is still the one with this stamp, holding exactly these bytes.
+bool FileHolds(const std::string& path, std::string_view bytes, const FileStamp& stamp) {
+    Fd fd;
+    struct stat st {};
+    if (OpenRegular(path, fd, st) != ReadStatus::Ok || !(StampOf(st) == stamp)) return false;
+    if (static_cast<unsigned long long>(st.st_size) != bytes.size()) return false;
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buf, sizeof buf);
+        if (got == 0) return bytes.empty();
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        const auto n = static_cast<std::size_t>(got);
+        if (n > bytes.size() || std::memcmp(buf, bytes.data(), n) != 0) return false;
+        bytes.remove_prefix(n);
+    }
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
@@ -508,9 +529,80 @@ EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos) {
 }
 
 bool LooksLikeUtf8(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-           IsValidUtf8(bytes);
+    // ASCII eight bytes at a time, up to the first byte that is not.
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    return i < bytes.size() && IsValidUtf8(bytes.substr(i));
+}
+
+EncodedFile SettingsEncoder::Encode(const std::vector<const MemoFields*>& memos) {
+    Refresh(memos);
+    return Assemble(memos);
+}
+
+bool SettingsEncoder::Refresh(const std::vector<const MemoFields*>& memos) {
+    bool changed = fresh_ || entries_.size() != memos.size();
+    fresh_ = false;
+    entries_.resize(memos.size());
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        const MemoFields* m = memos[i];
+        Entry& e = entries_[i];
+        if (m == nullptr || !m->InUse()) {
+            changed = changed || e.valid;
+            e.valid = false;
+            continue;
+        }
+        const MemoLabel1& l1 = m->label1;
+        const std::string& text = OptionIs(l1.tag, opt::kMacro, "1") ? m->label2.caption : l1.caption;
+        const std::int32_t numbers[6] = {m->top, m->left, m->width, m->height, l1.width, l1.height};
+        const bool same = e.valid && e.options == l1.tag && std::equal(numbers, numbers + 6, e.numbers) &&
+                          e.text == text && e.fontName == l1.font.name &&
+                          std::memcmp(&e.fontSize, &l1.font.size, sizeof(double)) == 0 &&
+                          e.bold == l1.font.bold && e.italic == l1.font.italic && e.back == m->backColor &&
+                          e.fore == l1.foreColor && e.picture == m->image1.tag;
+        if (!same) {
+            changed = true;
+            e.options = l1.tag;
+            std::copy(numbers, numbers + 6, e.numbers);
+            e.text = text;
+            e.fontName = l1.font.name;
+            e.fontSize = l1.font.size;
+            e.bold = l1.font.bold;
+            e.italic = l1.font.italic;
+            e.back = m->backColor;
+            e.fore = l1.foreColor;
+            e.picture = m->image1.tag;
+            e.cp932.clear();
+            e.fits = AppendRecord(e.cp932, *m, true);
+            if (!e.fits) e.cp932.clear();
+            e.valid = true;
+        }
+    }
+    return changed;
+}
+
+EncodedFile SettingsEncoder::Assemble(const std::vector<const MemoFields*>& memos) const {
+    std::size_t total = 0;
+    bool fits = true;
+    for (std::size_t i = 0; i < memos.size() && i < entries_.size(); ++i) {
+        if (!entries_[i].valid) continue;
+        fits = fits && entries_[i].fits;
+        total += entries_[i].cp932.size();
+    }
+    if (fits) {
+        EncodedFile file;
+        file.bytes.reserve(total);
+        for (std::size_t i = 0; i < memos.size(); ++i) {
+            if (entries_[i].valid) file.bytes.append(entries_[i].cp932);
+        }
+        if (!LooksLikeUtf8(file.bytes)) return file;
+    }
+    return EncodeSettings(memos);
 }
 
 ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
@@ -651,6 +743,7 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
         lastBytes_ = std::move(bytes);
         lastStamp_ = stamp;
         haveLast_ = true;
+        lastFromLoad_ = true;
     }
     return parsed;
 }
@@ -664,17 +757,13 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
         SetOption(m->label1.tag, opt::kUnderline, m->label1.font.under ? "1" : "0");
         view.push_back(m);
     }
-    EncodedFile file = EncodeSettings(view);
-
-    if (haveLast_ && !backupPending_ && file.bytes == lastBytes_) {
-        // The same bytes again: no write while the file is still the one written, byte for byte.
-        std::string onDisk;
-        bool truncated = false;
-        FileStamp stamp;
-        if (ReadRegularFile(path_, lastBytes_.size() + 1, onDisk, truncated, &stamp) == ReadStatus::Ok &&
-            stamp == lastStamp_ && onDisk == lastBytes_) {
-            return true;
-        }
+    // The same bytes again: no write while the file is still the one written, byte for byte.
+    const bool changed = encoder_.Refresh(view);
+    const bool mayBeSame = haveLast_ && !backupPending_;
+    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, lastBytes_, lastStamp_)) return true;
+    EncodedFile file = encoder_.Assemble(view);
+    if (mayBeSame && lastFromLoad_ && file.bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
+        return true;
     }
     haveLast_ = false;
 
@@ -694,6 +783,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     lastBytes_ = std::move(file.bytes);
     lastStamp_ = stamp;
     haveLast_ = true;
+    lastFromLoad_ = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,32 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSt
 // target does not exist yet).
 std::string ResolveFileLinks(const std::string& path);
 
+// EncodeSettings for repeated saves of one memo set: each record's bytes are kept with the values
+// they were made from, and a record whose values are unchanged since the last save is not formatted
+// and converted again. Gives exactly what EncodeSettings gives.
+class SettingsEncoder {
+public:
+    EncodedFile Encode(const std::vector<const MemoFields*>& memos);
+    // The two halves of Encode: brings the kept records up to date (true when the bytes differ from
+    // those of the call before), then puts the file together.
+    bool Refresh(const std::vector<const MemoFields*>& memos);
+    EncodedFile Assemble(const std::vector<const MemoFields*>& memos) const;
+
+private:
+    struct Entry {
+        std::string options, text, fontName, picture;
+        std::int32_t numbers[6] = {};
+        double fontSize = 0;
+        bool bold = false, italic = false;
+        Rgb back = 0, fore = 0;
+        bool valid = false;
+        bool fits = false;  // every character had a CP932 form
+        std::string cp932;  // the record's bytes, when it fits
+    };
+    std::vector<Entry> entries_;
+    bool fresh_ = true;
+};
+
 // The settings file at one path, remembering whether the last load stopped at a read error or was
 // inexact, so that the old file is kept as path + ".bak" before it is first overwritten.
 class SettingsFile {
@@ -107,9 +134,11 @@ private:
     std::string path_;
     bool backupPending_ = false;
     bool haveLast_ = false;  // lastBytes_ and lastStamp_ describe the file as it is on disk
+    bool lastFromLoad_ = false;
     std::string lastBytes_;
     FileStamp lastStamp_;
     std::size_t writes_ = 0;
+    SettingsEncoder encoder_;
 };
 
 }  // namespace kamiba
