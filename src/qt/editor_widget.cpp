@@ -10,6 +10,7 @@
 #include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
+#include "qt/program_icon.h"
 #include "qt/x11_window.h"
 
 namespace kamiba {
@@ -62,6 +63,11 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
 }
 
 void EditorWidget::Show() {
+    // The icon is drawn when the editor is first shown, not at every start.
+    if (!iconSet_) {
+        setWindowIcon(ProgramIcon());
+        iconSet_ = true;
+    }
     show();
     raise();
     activateWindow();

@@ -50,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool iconSet_ = false;
     void NotifyResized();
     // The frame the window manager puts around the window, as far as it is known.
     QMargins Frame() const;

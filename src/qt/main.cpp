@@ -8,7 +8,6 @@
 #include "qt/event_sink.h"
 #include "qt/fonts.h"
 #include "qt/language.h"
-#include "qt/program_icon.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
 
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));
     // The program ends when it says so, not when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(kamiba::ProgramIcon());
+    // The icon goes on the editor and the dialogs only (qt_platform.cpp), not on every memo window.
 
     // The standard dialogs speak the program's language.
     kamiba::InstallJapaneseTranslations();

@@ -20,6 +20,7 @@
 #include "qt/dialogs.h"
 #include "qt/fonts.h"
 #include "qt/memo_widget.h"
+#include "qt/program_icon.h"
 #include "qt/startup.h"
 
 namespace kamiba {
@@ -120,9 +121,12 @@ void QtPlatform::PlaceOnMemoScreen(QWidget& dialog) const {
 
 namespace {
 
-// A dialog stays above memos that are kept on top, so that it is never hidden behind one.
-void KeepOnTop(QWidget& dialog) {
+// A dialog stays above memos that are kept on top, so that it is never hidden behind one, and carries
+// the program's icon (memo windows carry none: an icon on each would cost the X server several
+// pixmaps per memo, and the program an idle timer).
+void PrepareDialog(QWidget& dialog) {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog.setWindowIcon(ProgramIcon());
 }
 
 }  // namespace
@@ -132,7 +136,7 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
     QMessageBox box(QMessageBox::Information, ToQString(title), CoreTextToDisplay(text), QMessageBox::Ok,
                     DialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
-    KeepOnTop(box);
+    PrepareDialog(box);
     PlaceOnMemoScreen(box);
     box.exec();
 }
@@ -142,7 +146,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
     EventGate::ModalScope modal(gate_);
     QInputDialog dialog(DialogParent());
     dialog.setObjectName(QStringLiteral("InputPrompt"));
-    KeepOnTop(dialog);
+    PrepareDialog(dialog);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(ToQString(title));
     dialog.setLabelText(CoreTextToDisplay(message));
@@ -155,7 +159,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
 std::optional<FontChoice> QtPlatform::FontDialog(const MemoFont& font, Rgb colour) {
     EventGate::ModalScope modal(gate_);
     FontEffectsDialog dialog(font, colour, DialogParent());
-    KeepOnTop(dialog);
+    PrepareDialog(dialog);
     PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Choice();
@@ -165,7 +169,7 @@ std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
     EventGate::ModalScope modal(gate_);
     QColorDialog dialog(ToQColor(colour), DialogParent());
     dialog.setObjectName(QStringLiteral("ColorDialog"));
-    KeepOnTop(dialog);
+    PrepareDialog(dialog);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("色の設定"));
     PlaceOnMemoScreen(dialog);
@@ -180,7 +184,7 @@ std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, 
     EventGate::ModalScope modal(gate_);
     QFileDialog dialog(DialogParent(), ToQString(title));
     dialog.setObjectName(QStringLiteral("FileOpenDialog"));
-    KeepOnTop(dialog);
+    PrepareDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters = ConvertFileFilter(filter);

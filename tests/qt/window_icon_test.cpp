@@ -1,0 +1,30 @@
+// The program's icon is on the editor and the dialogs only: memo windows carry none, since an icon
+// on each costs the X server pixmaps per memo and the program an idle timer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "qt/memo_widget.h"
+#include "qt/qt_platform.h"
+#include "recording_sink.h"
+
+namespace kamiba {
+namespace {
+
+TEST(QtWindowIconTest, OnlyTheEditorCarriesTheIcon) {
+    RecordingSink sink;
+    QtPlatform platform(QStringLiteral("/nonexistent/KAMIBA.INI"));
+    platform.SetEventSink(&sink);
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    auto memo =
+        std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(0).release()));
+    memo->Show();
+    EXPECT_TRUE(memo->Widget()->windowIcon().isNull());
+    platform.Editor().Show();
+    EXPECT_FALSE(platform.EditorWidgetRef().windowIcon().isNull());
+    platform.Editor().Hide();
+}
+
+}  // namespace
+}  // namespace kamiba
