@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Start-up with many memos under Xvfb: the time from the program's start until every memo window is
-# mapped (polled with xdotool), and the program's peak memory (/usr/bin/time -v) then.
-# Usage: bench/startup_bench.sh [path/to/kamiba] [memos, default 200] [runs, default 3]
+# Start-up with many memos under Xvfb, against a floor: the program and a bare Qt program
+# (build/bench/startup_floor) opening the same number of frameless Qt::Tool label windows, shown
+# without activation as memo windows are, run in turn. For each count: the time from the start until
+# every window is mapped (polled with xdotool) and the peak memory (/usr/bin/time -v), the medians
+# of both, and their ratios. Then the same at 200 under openbox, when it is installed. Afterwards
+# the program sits idle for a while and its wake-ups are counted (context switches per second).
+# Usage: bench/startup_bench.sh [path/to/kamiba] [counts, default "1 50 200 1000"] [runs, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KAMIBA=${1:-build/kamiba}
-MEMOS=${2:-200}
-RUNS=${3:-3}
+COUNTS=${2:-"1 50 200 1000"}
+RUNS=${3:-5}
+FLOOR=${FLOOR:-$(dirname "$KAMIBA")/bench/startup_floor}
+IDLE_SECONDS=${IDLE_SECONDS:-40}
 [ -x "$KAMIBA" ] || { echo "startup_bench: $KAMIBA is not built" >&2; exit 1; }
+[ -x "$FLOOR" ] || { echo "startup_bench: $FLOOR is not built" >&2; exit 1; }
 
 WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
 XVFB_PID=
+WM_PID=
 TIME_PID=
 # Ends the program that /usr/bin/time runs (its one child), so that time reports.
 stop_program() {
@@ -23,6 +31,7 @@ stop_program() {
 cleanup() {
     set +e
     [ -n "$TIME_PID" ] && stop_program
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
 }
@@ -32,41 +41,94 @@ Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK
 XVFB_PID=$!
 for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$WORK/display")"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# MEMOS memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text.
-{
-    for ((i = 0; i < MEMOS; i++)); do
+# COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text (the floor
+# draws the same grid).
+write_memos() {
+    local count=$1 i left top
+    for ((i = 0; i < count; i++)); do
         left=$(((i % 12) * 160 * 15))
         top=$(((i / 12) * 80 * 15 % (1100 * 15)))
         printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
             "$top" "$left" "$i"
-    done
-} | iconv -f UTF-8 -t CP932 >"$WORK/KAMIBA.INI"
+    done | iconv -f UTF-8 -t CP932 >"$WORK/KAMIBA.INI"
+}
 
 mkdir -p -m 0700 "$WORK/run"
 export KAMIBA_INI="$WORK/KAMIBA.INI" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
-visible() { xdotool search --onlyvisible --class kamiba 2>/dev/null | wc -l; }
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
-for ((run = 1; run <= RUNS; run++)); do
+# One start: prints "milliseconds KiB" for the time until COUNT windows of the program are mapped.
+measure() {
+    local count=$1
+    shift
+    local start end rss pid=
     start=$(date +%s%N)
-    /usr/bin/time -v "$KAMIBA" >"$WORK/kamiba.log" 2>"$WORK/time.log" &
+    /usr/bin/time -v "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
     TIME_PID=$!
-    until [ "$(visible)" -ge "$MEMOS" ]; do
+    until [ -n "$pid" ] && [ "$(visible "$pid")" -ge "$count" ]; do
+        [ -n "$pid" ] || pid=$(pgrep -P "$TIME_PID" || true)
         if ! kill -0 "$TIME_PID" 2>/dev/null; then
-            echo "startup_bench: the program ended" >&2
-            cat "$WORK/kamiba.log" "$WORK/time.log" >&2
+            echo "startup_bench: $1 ended" >&2
+            cat "$WORK/out.log" "$WORK/time.log" >&2
             exit 1
         fi
-        if (($(date +%s%N) - start > 60000000000)); then
-            echo "startup_bench: not all memos appeared within 60 s" >&2
+        if (($(date +%s%N) - start > 120000000000)); then
+            echo "startup_bench: not all windows appeared within 120 s" >&2
             exit 1
         fi
-        sleep 0.02
+        sleep 0.01
     done
     end=$(date +%s%N)
-    sleep 1
+    sleep 0.5
     stop_program
     rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
-    awk -v run="$run" -v memos="$MEMOS" -v ms=$(((end - start) / 1000000)) -v rss="$rss" \
-        'BEGIN {printf "run %d: %d memos visible after %d ms, peak memory %d KiB (%.1f MiB)\n", run, memos, ms, rss, rss / 1024}'
-done
+    echo "$(((end - start) / 1000000)) $rss"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Runs both programs in turn RUNS times at each count and prints the medians and ratios.
+compare() {
+    local label=$1 count program floor
+    shift
+    for count in "$@"; do
+        write_memos "$count"
+        : >"$WORK/program.txt"
+        : >"$WORK/floor.txt"
+        for ((run = 1; run <= RUNS; run++)); do
+            measure "$count" "$KAMIBA" >>"$WORK/program.txt"
+            measure "$count" "$FLOOR" "$count" tool >>"$WORK/floor.txt"
+        done
+        pt=$(cut -d' ' -f1 "$WORK/program.txt" | median)
+        ft=$(cut -d' ' -f1 "$WORK/floor.txt" | median)
+        pm=$(cut -d' ' -f2 "$WORK/program.txt" | median)
+        fm=$(cut -d' ' -f2 "$WORK/floor.txt" | median)
+        awk -v l="$label" -v n="$count" -v pt="$pt" -v ft="$ft" -v pm="$pm" -v fm="$fm" 'BEGIN {
+            printf "%-8s %5d memos: visible after %6.0f ms (floor %6.0f ms, %.2f x); peak %6.1f MiB (floor %6.1f MiB, %.2f x)\n",
+                l, n, pt, ft, pt / ft, pm / 1024, fm / 1024, pm / fm}'
+    done
+}
+
+compare Xvfb $COUNTS
+
+# Idle wake-ups of the program after start-up: voluntary context switches while it sits still.
+write_memos 200
+"$KAMIBA" >"$WORK/idle.log" 2>&1 &
+IDLE_PID=$!
+until [ "$(visible "$IDLE_PID")" -ge 200 ]; do sleep 0.05; done
+sleep 2
+before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$IDLE_PID/status")
+sleep "$IDLE_SECONDS"
+after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$IDLE_PID/status")
+kill "$IDLE_PID" 2>/dev/null
+wait "$IDLE_PID" 2>/dev/null || true
+echo "idle     200 memos: $((after - before)) wake-ups in $IDLE_SECONDS s"
+
+if command -v openbox >/dev/null; then
+    openbox >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    sleep 1
+    compare openbox 200
+fi
