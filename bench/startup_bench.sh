@@ -3,8 +3,8 @@
 # (build/bench/startup_floor) opening the same number of frameless Qt::Tool label windows, shown
 # without activation as memo windows are, run in turn. For each count: the time from the start until
 # every window is mapped (polled with xdotool) and the peak memory (/usr/bin/time -v), the medians
-# of both, and their ratios. Then the same at 200 under openbox, when it is installed. Afterwards
-# the program sits idle for a while and its wake-ups are counted (context switches per second).
+# of both, and their ratios. Then the same at 200 under openbox, when it is installed. Idle
+# wake-ups are measured by bench/wakeups_bench.sh.
 # Usage: bench/startup_bench.sh [path/to/kamiba] [counts, default "1 50 200 1000"] [runs, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,6 @@ KAMIBA=${1:-build/kamiba}
 COUNTS=${2:-"1 50 200 1000"}
 RUNS=${3:-5}
 FLOOR=${FLOOR:-$(dirname "$KAMIBA")/bench/startup_floor}
-IDLE_SECONDS=${IDLE_SECONDS:-40}
 [ -x "$KAMIBA" ] || { echo "startup_bench: $KAMIBA is not built" >&2; exit 1; }
 [ -x "$FLOOR" ] || { echo "startup_bench: $FLOOR is not built" >&2; exit 1; }
 
@@ -112,19 +111,6 @@ compare() {
 }
 
 compare Xvfb $COUNTS
-
-# Idle wake-ups of the program after start-up: voluntary context switches while it sits still.
-write_memos 200
-"$KAMIBA" >"$WORK/idle.log" 2>&1 &
-IDLE_PID=$!
-until [ "$(visible "$IDLE_PID")" -ge 200 ]; do sleep 0.05; done
-sleep 2
-before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$IDLE_PID/status")
-sleep "$IDLE_SECONDS"
-after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$IDLE_PID/status")
-kill "$IDLE_PID" 2>/dev/null
-wait "$IDLE_PID" 2>/dev/null || true
-echo "idle     200 memos: $((after - before)) wake-ups in $IDLE_SECONDS s"
 
 if command -v openbox >/dev/null; then
     openbox >"$WORK/openbox.log" 2>&1 &
