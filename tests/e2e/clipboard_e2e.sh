@@ -10,21 +10,6 @@ record 0000000000 1500 1500 3000 1500 $'一行目\r\n二行目' >"$INI"
 start_kamiba
 wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
 
-# The pop-up menu is the one window of the program that the window manager does not manage.
-popup_shown() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
-# Right-click on the memo's text; the keys that follow go to the pop-up once it holds the keyboard.
-open_popup() {
-    xdotool mousemove 160 130 click 3
-    wait_for 5 popup_shown || fail "no pop-up menu"
-    sleep 0.2
-}
-
 # 編集 is the third item of the pop-up; its items: コピー, 追加コピー, 貼り付け, 追加貼り付け.
 clip_command() {
     open_popup

@@ -14,21 +14,6 @@ start_kamiba
 wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
 wait_for 5 has_window "$APP_PID" "100 300 200 100" || fail "no flat memo"
 
-# The pop-up menu is the one window of the program that the window manager does not manage.
-popup_shown() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
-# Right-click on the memo's text; the keys that follow go to the pop-up once it holds the keyboard.
-open_popup() {
-    xdotool mousemove 160 130 click 3
-    wait_for 5 popup_shown || fail "no pop-up menu"
-    sleep 0.2
-}
-
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 dialog_shown() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '色の設定' >/dev/null; }

@@ -95,6 +95,33 @@ has_window() { mapped_windows "$1" | grep -qx "$2"; }
 is_running() { kill -0 "$1" 2>/dev/null; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
+# The pop-up menu is the one window of the program that the window manager does not manage.
+popup_shown() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+popup_closed() { ! popup_shown; }
+# Right-click on the text of the memo at pixel (100, 100); the keys that follow go to the pop-up once
+# it holds the keyboard.
+open_popup() {
+    xdotool mousemove 160 130 click 3
+    wait_for 5 popup_shown || fail "no pop-up menu"
+    sleep 0.2
+}
+# Right-click a memo's text at x y and press keys in its pop-up menu once the menu is up.
+popup_keys() {  # x y keys...
+    local x=$1 y=$2
+    shift 2
+    local before
+    before=$(window_count "$APP_PID")
+    xdotool mousemove "$x" "$y" click 3
+    wait_for 5 windows_at_least "$APP_PID" $((before + 1)) || fail "no pop-up menu at $x $y"
+    xdotool key --delay 100 "$@"
+}
+
 # The dark vertical strokes of the first word on a memo's first text line (the memo's geometry as
 # "x y w h"; its text area starts 3 pixels in), counted along the pixel row that crosses the most:
 # a near-black pixel starts a stroke, a pale one ends it; three empty columns end the word. A

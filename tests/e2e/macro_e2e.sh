@@ -59,15 +59,6 @@ grep -q '#00007F' <<<"$seen" || fail "the blinking memo never showed the inverte
 is_running "$APP_PID" || fail "the program ended while beeping"
 
 # --- 3. マクロ実行 on the expired memo: the fourth item from the bottom while もどす is disabled
-popup_keys() {  # x y keys...
-    local x=$1 y=$2
-    shift 2
-    local before
-    before=$(window_count "$APP_PID")
-    xdotool mousemove "$x" "$y" click 3
-    wait_for 5 windows_at_least "$APP_PID" $((before + 1)) || fail "no pop-up menu at $x $y"
-    xdotool key --delay 100 "$@"
-}
 popup_keys 150 550 Up Up Up Up Right Return
 gone() { ! window_at "100 500 200 100" >/dev/null; }
 wait_for 5 gone || fail "the expired memo is still shown"

@@ -26,18 +26,6 @@ expect_window() {  # "x y w h", what the step was
 wait_for 15 has_window "100 100 200 100" || { fail "the memos did not appear"; e2e_finish placement_e2e; }
 wait_for 5 has_window "600 100 200 100" || { fail "memo B did not appear"; e2e_finish placement_e2e; }
 
-# Right-click a memo's text and press keys in its pop-up menu (once the menu is up).
-popup_keys() {  # x y keys...
-    local x=$1 y=$2
-    shift 2
-    local before
-    before=$(window_count "$APP_PID")
-    xdotool mousemove "$x" "$y" click 3
-    wait_for 5 bash -c "[ \$(xdotool search --onlyvisible --pid $APP_PID | wc -l) -gt $before ]" ||
-        fail "no pop-up menu at $x $y"
-    xdotool key --delay 100 "$@"
-}
-
 # --- 1. drag memo A by its text 100 px right, 50 px down
 xdotool mousemove 150 150 sleep 0.2 mousedown 1 sleep 0.2 mousemove 180 160 sleep 0.1 mousemove 220 180 \
     sleep 0.1 mousemove 250 200

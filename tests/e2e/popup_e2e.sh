@@ -11,21 +11,12 @@ start_kamiba
 wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
 
 xdotool mousemove 160 130 click 3
-popup_shown() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
-        # A pop-up menu is the one window that the window manager does not manage.
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
 wait_for 5 popup_shown || fail "no pop-up menu"
 popup=$(mapped_windows "$APP_PID" | grep -vx "100 100 200 100" | head -n 1)
 set -- $popup
 [ "${1:-}" = 157 ] && [ "${2:-}" = 127 ] || fail "the pop-up is at ${1:-?},${2:-?}, not at 157,127"
 [ "${4:-0}" -gt 200 ] || fail "the pop-up is too short to hold its sixteen items"
 xdotool key Escape
-popup_closed() { ! popup_shown; }
 wait_for 5 popup_closed || fail "the pop-up did not close"
 has_window "$APP_PID" "100 100 200 100" || fail "the memo moved"
 is_running "$APP_PID" || fail "the program ended"
