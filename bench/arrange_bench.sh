@@ -12,20 +12,16 @@ MEMOS=${2:-200}
 RUNS=${3:-6}
 [ -x "$KAMIBA" ] || { echo "arrange_bench: $KAMIBA is not built" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
+source bench/lib.sh
 PIDS=()
 cleanup() {
     set +e
     local pid
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
+    bench_stop_x
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+bench_start_x
 if [ "${BENCH_WM:-}" = openbox ]; then
     openbox >"$WORK/wm.log" 2>&1 &
     PIDS+=($!)
@@ -33,7 +29,6 @@ if [ "${BENCH_WM:-}" = openbox ]; then
 fi
 
 # MEMOS memos of 100 x 60 pixels (1500 x 900 twips) in a grid 110 x 70 pixels apart.
-INI="$WORK/KAMIBA.INI"
 {
     for ((i = 0; i < MEMOS; i++)); do
         left=$(((i % 17) * 110 * 15))
@@ -43,8 +38,6 @@ INI="$WORK/KAMIBA.INI"
     done
 } | iconv -f UTF-8 -t CP932 >"$INI"
 
-mkdir -p -m 0700 "$WORK/run"
-export KAMIBA_INI="$INI" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
 "$KAMIBA" >"$WORK/kamiba.log" 2>&1 &
 APP_PID=$!
 PIDS+=("$APP_PID")

@@ -15,8 +15,7 @@ FLOOR=${FLOOR:-$(dirname "$KAMIBA")/bench/startup_floor}
 [ -x "$KAMIBA" ] || { echo "startup_bench: $KAMIBA is not built" >&2; exit 1; }
 [ -x "$FLOOR" ] || { echo "startup_bench: $FLOOR is not built" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
-XVFB_PID=
+source bench/lib.sh
 WM_PID=
 TIME_PID=
 # Ends the program that /usr/bin/time runs (its one child), so that time reports.
@@ -31,16 +30,10 @@ cleanup() {
     set +e
     [ -n "$TIME_PID" ] && stop_program
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
+    bench_stop_x
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+bench_start_x
 
 # COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text (the floor
 # draws the same grid).
@@ -51,11 +44,9 @@ write_memos() {
         top=$(((i / 12) * 80 * 15 % (1100 * 15)))
         printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
             "$top" "$left" "$i"
-    done | iconv -f UTF-8 -t CP932 >"$WORK/KAMIBA.INI"
+    done | iconv -f UTF-8 -t CP932 >"$INI"
 }
 
-mkdir -p -m 0700 "$WORK/run"
-export KAMIBA_INI="$WORK/KAMIBA.INI" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
 # One start: prints "milliseconds KiB" for the time until COUNT windows of the program are mapped.

@@ -11,23 +11,15 @@ SECONDS_IDLE=${2:-60}
 MEMOS=${3:-200}
 [ -x "$KAMIBA" ] || { echo "wakeups_bench: $KAMIBA is not built" >&2; exit 1; }
 
-WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
-XVFB_PID=
+source bench/lib.sh
 APP_PID=
 cleanup() {
     set +e
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
+    bench_stop_x
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-mkdir -p -m 0700 "$WORK/run"
-export KAMIBA_INI="$WORK/KAMIBA.INI" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
+bench_start_x
 
 # memos [options of the last memo]
 write_memos() {
@@ -40,7 +32,7 @@ write_memos() {
         if ((i == MEMOS - 1)) && [ -n "${1:-}" ]; then options=$1 text='$(日時,hh:mm)$'; fi
         printf '"%s",%d,%d,2250,1125,2160,1035,"%s","IPAGothic",9,0,0,8454143,0,""\r\n' \
             "$options" "$top" "$left" "$text"
-    done | iconv -f UTF-8 -t CP932 >"$KAMIBA_INI"
+    done | iconv -f UTF-8 -t CP932 >"$INI"
 }
 
 switches() {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Shared steps of the benchmarks that run the program under X: a work folder, an Xvfb server of
+# their own on a display it picks itself (1920 x 1200 at 96 DPI), and the program's settings file
+# ($INI, exported as KAMIBA_INI) and lock folder inside the work folder. Source it from the top of
+# the source tree, call bench_start_x, and end the script's own cleanup with bench_stop_x.
+
+WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
+INI="$WORK/KAMIBA.INI"
+XVFB_PID=
+
+bench_start_x() {
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local _
+    for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    mkdir -p -m 0700 "$WORK/run"
+    export KAMIBA_INI="$INI" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
+}
+
+# Ends the server and removes the work folder; the script ends its programs first.
+bench_stop_x() {
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
