@@ -45,8 +45,7 @@ protected:
 
     // A memo of one inch square at one inch from the screen's corner, its text area 45 twips inside.
     std::unique_ptr<QtMemoWindow> InchMemo() {
-        auto memo =
-            std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(1).release()));
+        auto memo = NewQtMemo(platform, 1);
         memo->SetGeometry(TwipRect{1440, 1440, 1440, 1440});
         memo->SetContentRect(TwipRect{45, 45, 1440 - 90, 1440 - 90});
         memo->SetBackColor(MakeRgb(255, 255, 128));

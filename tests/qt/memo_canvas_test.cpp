@@ -36,8 +36,7 @@ protected:
 
     // A white memo of 200 x 100 pixels at (100, 20) with its text area 3 pixels inside.
     std::unique_ptr<QtMemoWindow> MakeMemo() {
-        auto memo =
-            std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(1).release()));
+        auto memo = NewQtMemo(platform, 1);
         memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
         memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
         memo->SetBackColor(MakeRgb(255, 255, 255));

@@ -48,8 +48,7 @@ protected:
 
     // A memo of 200 x 100 pixels at (100, 20) with its text area 45 twips (3 pixels) inside.
     std::unique_ptr<QtMemoWindow> MakeMemo(int slot = 3) {
-        auto memo = std::unique_ptr<QtMemoWindow>(
-            static_cast<QtMemoWindow*>(platform.CreateMemoWindow(slot).release()));
+        auto memo = NewQtMemo(platform, slot);
         memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
         memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
         return memo;

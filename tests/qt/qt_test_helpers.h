@@ -5,8 +5,18 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "qt/memo_widget.h"
+#include "qt/qt_platform.h"
 
 namespace kamiba {
+
+// A memo window of the platform as the Qt class it is, for what only the Qt layer offers.
+inline std::unique_ptr<QtMemoWindow> NewQtMemo(QtPlatform& platform, int slot) {
+    return std::unique_ptr<QtMemoWindow>(
+        static_cast<QtMemoWindow*>(platform.CreateMemoWindow(slot).release()));
+}
 
 // Runs action on the modal dialog or pop-up menu as soon as one is open (polling from the event loop
 // that the dialog runs). A dialog still open after five seconds is closed, so a test never hangs.

@@ -58,8 +58,7 @@ TEST_F(QtScreensTest, TheCoreGetsThePrimaryScreenFirstWhereverItLies) {
 }
 
 TEST_F(QtScreensTest, AMemoOnEitherMonitorIsWhereItsTwipsSay) {
-    auto memo =
-        std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(0).release()));
+    auto memo = NewQtMemo(platform, 0);
     memo->SetGeometry(TwipRect{1500, 1500, 3000, 1500});
     memo->Show();
     EXPECT_EQ(memo->Widget()->geometry(), QRect(100, 100, 200, 100));

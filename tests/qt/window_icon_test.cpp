@@ -7,6 +7,7 @@
 
 #include "qt/memo_widget.h"
 #include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
 #include "recording_sink.h"
 
 namespace kamiba {
@@ -17,8 +18,7 @@ TEST(QtWindowIconTest, OnlyTheEditorCarriesTheIcon) {
     QtPlatform platform(QStringLiteral("/nonexistent/KAMIBA.INI"));
     platform.SetEventSink(&sink);
     EXPECT_TRUE(QApplication::windowIcon().isNull());
-    auto memo =
-        std::unique_ptr<QtMemoWindow>(static_cast<QtMemoWindow*>(platform.CreateMemoWindow(0).release()));
+    auto memo = NewQtMemo(platform, 0);
     memo->Show();
     EXPECT_TRUE(memo->Widget()->windowIcon().isNull());
     platform.Editor().Show();

@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kMarch15,
                   "1995",
                   {}},
-        ExpandRow{"no_macro_at_all", "plain, text", kMarch15, "plain, text", {}}));
+        ExpandRow{"no_macro_at_all", "plain, text", kMarch15, "plain, text", {}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ExpandMacros, ARemovalEndsTheExpansionAndNothingAfterItIsEvaluated) {
     Effects effects;
@@ -219,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitRow{"empty_parts", "$(a,,)$", 3, {"a", "", ""}},
                       SplitRow{"nineteen_parts_fill_the_table", ManyParts(19), 19, PartNames(19)},
                       SplitRow{"twenty_parts_keep_nineteen", ManyParts(20), 19, PartNames(19)},
-                      SplitRow{"forty_parts_keep_nineteen", ManyParts(40), 19, PartNames(19)}));
+                      SplitRow{"forty_parts_keep_nineteen", ManyParts(40), 19, PartNames(19)}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MacroDeadline, IsWrittenInFixedFieldsAndPastFromTheSecondAfterItsMinute) {
     EXPECT_EQ(MacroDeadline("1995/3/5 9:05"), "1995/03/05 09:05");

@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateRow{"sound", MenuItem::M_MACRO_BEEP, MenuItem::MACRO_BEEP, "$(通知音,2000/01/01 23:30)$"},
         TemplateRow{"colour", MenuItem::M_MACRO_COLOR, MenuItem::MACRO_COLOR, "$(通知色,2000/01/01 23:30)$"},
         TemplateRow{"blink", MenuItem::M_MACRO_BLINK, MenuItem::MACRO_BLINK, "$(点滅)$"},
-        TemplateRow{"deadline", MenuItem::M_MACRO_DEL, MenuItem::MACRO_DEL, "$(期限,2000/01/01 23:30)$"}));
+        TemplateRow{"deadline", MenuItem::M_MACRO_DEL, MenuItem::MACRO_DEL, "$(期限,2000/01/01 23:30)$"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MacroTemplates, TomorrowIsTheSameClockTimeOnTheNextDay) {
     EXPECT_EQ(MacroTemplateOf(MenuItem::MACRO_BEEP, At(1995, 3, 15, 14, 7)), "$(通知音,1995/03/16 14:07)$");
