@@ -374,18 +374,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Temporary files of a save are named after the file they replace, with this and six random
 // characters after it, so that a start can find the ones a killed save left.
 constexpr std::string_view kTempInfix = ".kamiba-tmp-";
@@ -645,6 +633,18 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         FillMemo(result.memos.emplace_back(fresh), values, index);
     }
     return result;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ResolveFileLinks(const std::string& path) {

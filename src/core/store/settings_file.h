@@ -70,6 +70,10 @@ struct FileStamp {
 // anything failed; the old file is then left whole. The written file's stamp goes to stamp.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp = nullptr);
 
+// The folder part of a path ("." when it has none, "/" for a file at the root) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 // The file a path names once every symbolic link on its last part is followed (also when the last
 // target does not exist yet).
 std::string ResolveFileLinks(const std::string& path);
