@@ -601,9 +601,7 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         text = bytes.substr(kBom.size());
         // Bytes that are no UTF-8 stay as they are, but the editor would show and write them otherwise.
         result.inexact = !IsValidUtf8(text);
-    } else if (std::any_of(bytes.begin(), bytes.end(),
-                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-               IsValidUtf8(bytes)) {
+    } else if (LooksLikeUtf8(bytes)) {
         // Written by a Linux text editor; the first save writes it in the file's own encoding.
         text = bytes;
         result.inexact = true;
