@@ -77,7 +77,10 @@ void AppendNumber(std::string& out, double value) {
     out.append(buf, res.ptr);
 }
 
-// Appends one record with its CR LF; false when cp932 is set and some character has no CP932 form.
+// Appends one record with its CR LF (as CP932 bytes when cp932 is set, else as UTF-8) from a memo
+// whose option characters 5 and 6 are already refreshed; false when cp932 is set and some character
+// has no CP932 form. A double quote inside a string field is written as an apostrophe. With macro
+// execution on (option character 3 "1") the text and colours are those held in Label2.
 bool AppendRecord(std::string& out, const MemoFields& memo, bool cp932) {
     const MemoLabel1& l1 = memo.label1;
     if (!AppendQuoted(out, l1.tag, cp932)) return false;
@@ -476,13 +479,6 @@ void RemoveTemporariesOf(const std::string& file) {
 std::string FormatNumber(double value) {
     std::string out;
     AppendNumber(out, value);
-    return out;
-}
-
-std::string FormatRecord(const MemoFields& memo) {
-    std::string out;
-    out.reserve(96 + memo.label1.caption.size() + memo.label1.font.name.size() + memo.image1.tag.size());
-    AppendRecord(out, memo, false);
     return out;
 }
 

@@ -16,11 +16,6 @@ namespace kamiba {
 // A number in its shortest decimal form: "1440", "-1", "0", "10.5".
 std::string FormatNumber(double value);
 
-// The bytes of one record (with its CR LF), as UTF-8 text, from a memo whose option characters 5 and
-// 6 are already refreshed. A double quote inside a string field is written as an apostrophe. With
-// macro execution on (option character 3 "1") the text and colours are those held in Label2.
-std::string FormatRecord(const MemoFields& memo);
-
 struct EncodedFile {
     std::string bytes;
     bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
