@@ -131,8 +131,7 @@ void EditorWidget::SetGeometry(const TwipRect& rect) {
     inSetGeometry_ = true;
     // The window is placed by what lies inside its frame, which the window manager leaves where it
     // is asked to, so the frame lands where the program wants it whether or not it is shown yet.
-    const QRect outer(tppX_.ToPixels(rect.left), tppY_.ToPixels(rect.top), tppX_.ToPixels(rect.width),
-                      tppY_.ToPixels(rect.height));
+    const QRect outer = TwipsToPixels(rect, tppX_, tppY_);
     const QRect inner = outer.marginsRemoved(frame);
     setGeometry(inner.left(), inner.top(), std::max(1, inner.width()), std::max(1, inner.height()));
     inSetGeometry_ = false;

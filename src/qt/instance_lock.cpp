@@ -14,18 +14,6 @@ namespace kamiba {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // An exclusive lock without waiting: 1 taken, 0 held by another, -1 not possible here.
 int TryLock(int fd) {
     for (;;) {

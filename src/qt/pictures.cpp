@@ -52,7 +52,7 @@ QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tp
         if (!file.open(QIODevice::ReadOnly)) return {};
         const QByteArray head = file.peek(64);
         const bool bitmapFile = head.startsWith("BM");
-        const bool metafile = !bitmapFile && LooksLikeMetafile(file.peek(64));
+        const bool metafile = !bitmapFile && LooksLikeMetafile(head);
         const bool icon = !bitmapFile && !metafile && LooksLikeIcon(head);
         if (bitmapFile || metafile || icon) {
             const QByteArray bytes = file.readAll();

@@ -77,7 +77,10 @@ void AppendNumber(std::string& out, double value) {
     out.append(buf, res.ptr);
 }
 
-// Appends one record with its CR LF; false when cp932 is set and some character has no CP932 form.
+// Appends one record with its CR LF (as CP932 bytes when cp932 is set, else as UTF-8) from a memo
+// whose option characters 5 and 6 are already refreshed; false when cp932 is set and some character
+// has no CP932 form. A double quote inside a string field is written as an apostrophe. With macro
+// execution on (option character 3 "1") the text and colours are those held in Label2.
 bool AppendRecord(std::string& out, const MemoFields& memo, bool cp932) {
     const MemoLabel1& l1 = memo.label1;
     if (!AppendQuoted(out, l1.tag, cp932)) return false;
@@ -374,18 +377,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Temporary files of a save are named after the file they replace, with this and six random
 // characters after it, so that a start can find the ones a killed save left.
 constexpr std::string_view kTempInfix = ".kamiba-tmp-";
@@ -488,13 +479,6 @@ void RemoveTemporariesOf(const std::string& file) {
 std::string FormatNumber(double value) {
     std::string out;
     AppendNumber(out, value);
-    return out;
-}
-
-std::string FormatRecord(const MemoFields& memo) {
-    std::string out;
-    out.reserve(96 + memo.label1.caption.size() + memo.label1.font.name.size() + memo.image1.tag.size());
-    AppendRecord(out, memo, false);
     return out;
 }
 
@@ -613,9 +597,7 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         text = bytes.substr(kBom.size());
         // Bytes that are no UTF-8 stay as they are, but the editor would show and write them otherwise.
         result.inexact = !IsValidUtf8(text);
-    } else if (std::any_of(bytes.begin(), bytes.end(),
-                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-               IsValidUtf8(bytes)) {
+    } else if (LooksLikeUtf8(bytes)) {
         // Written by a Linux text editor; the first save writes it in the file's own encoding.
         text = bytes;
         result.inexact = true;
@@ -645,6 +627,18 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         FillMemo(result.memos.emplace_back(fresh), values, index);
     }
     return result;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ResolveFileLinks(const std::string& path) {

@@ -16,11 +16,6 @@ namespace kamiba {
 // A number in its shortest decimal form: "1440", "-1", "0", "10.5".
 std::string FormatNumber(double value);
 
-// The bytes of one record (with its CR LF), as UTF-8 text, from a memo whose option characters 5 and
-// 6 are already refreshed. A double quote inside a string field is written as an apostrophe. With
-// macro execution on (option character 3 "1") the text and colours are those held in Label2.
-std::string FormatRecord(const MemoFields& memo);
-
 struct EncodedFile {
     std::string bytes;
     bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
@@ -69,6 +64,10 @@ struct FileStamp {
 // (false, nothing changed) when the file there is no regular file or may not be written. False when
 // anything failed; the old file is then left whole. The written file's stamp goes to stamp.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp = nullptr);
+
+// The folder part of a path ("." when it has none, "/" for a file at the root) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 // The file a path names once every symbolic link on its last part is followed (also when the last
 // target does not exist yet).
