@@ -6,7 +6,6 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "appearance/dropped_files.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
 #include "calendar/clock.h"
@@ -124,7 +123,6 @@ bool StartUp(Program& p, const std::string& commandLine) {
     RefreshMacroMemos(p);
     UpdateTimerState(p);
     ApplyTopmostFlags(p);
-    if (p.AcceptDroppedFiles) ProcessDroppedFiles(p);
     return true;
 }
 

@@ -134,10 +134,4 @@ void DropFilesOnMemo(Program& p, int slot, const std::vector<std::string>& paths
     SaveAllMemos(p);
 }
 
-void ProcessDroppedFiles(Program&) {
-    // The memo windows take each drop as an event of their own (DropFilesOnMemo); a drop made while
-    // start-up ran waits in the window system's queue until the event loop runs, so nothing is
-    // pending here.
-}
-
 }  // namespace kamiba
