@@ -47,13 +47,9 @@ bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch) {
 void CheckMemosOnScreen(Program& p) {
     std::vector<TwipRect> screens = p.platform.ScreenRects();
     if (screens.empty()) screens.push_back(p.platform.PrimaryScreenRect());
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        const Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse() && OffScreen(m, screens)) {
-            ArrangeCascadeRightCommand(p);
-            return;
-        }
-    }
+    bool anyOff = false;
+    ForEachMemoInUse(p, [&](int, const Memo& m) { anyOff = anyOff || OffScreen(m, screens); });
+    if (anyOff) ArrangeCascadeRightCommand(p);
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
