@@ -9,6 +9,7 @@
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
 #include "calendar/clock.h"
+#include "common/text.h"
 #include "common/title.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
@@ -20,13 +21,6 @@ namespace kamiba {
 namespace {
 
 constexpr int kOffsetSteps = 45;
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return out;
-}
 
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
 // top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
