@@ -258,10 +258,12 @@ TEST_F(CalendarCommandTest, TicksRebuildCalendarsOncePerDateAndClocksEveryTime) 
     EXPECT_EQ(Text(1), "1995/03/14 23:59 (Tue)");
     EXPECT_EQ(Window(2)->canvasClears, 1);
     EXPECT_TRUE(platform.timerEnabled);
+    const int clockTexts = Window(1)->textSets;
 
     OnTick(*program);
     EXPECT_NE(Text(0).find(" *14"), std::string::npos);
     EXPECT_EQ(Window(2)->canvasClears, 2);
+    EXPECT_EQ(Window(1)->textSets, clockTexts) << "an unchanged clock line is not sent again";
     MemoAt(0).label1.caption = "edited";
     OnTick(*program);
     EXPECT_EQ(Text(0), "edited");
@@ -272,6 +274,7 @@ TEST_F(CalendarCommandTest, TicksRebuildCalendarsOncePerDateAndClocksEveryTime) 
     EXPECT_EQ(Line(Text(0), 5), "  12  13  14 *15  16  17  18");
     EXPECT_EQ(Text(1), "1995/03/15 00:00 (Wed)");
     EXPECT_EQ(Window(1)->text, Text(1));
+    EXPECT_EQ(Window(1)->textSets, clockTexts + 1);
     EXPECT_EQ(Window(2)->canvasClears, 3);
 }
 

@@ -6,10 +6,10 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
-#include "appearance/dropped_files.h"
 #include "arrange/arrange.h"
 #include "calendar/calendar.h"
 #include "calendar/clock.h"
+#include "common/text.h"
 #include "common/title.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
@@ -21,13 +21,6 @@ namespace kamiba {
 namespace {
 
 constexpr int kOffsetSteps = 45;
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return out;
-}
 
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
 // top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
@@ -48,13 +41,9 @@ bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch) {
 void CheckMemosOnScreen(Program& p) {
     std::vector<TwipRect> screens = p.platform.ScreenRects();
     if (screens.empty()) screens.push_back(p.platform.PrimaryScreenRect());
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        const Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse() && OffScreen(m, screens)) {
-            ArrangeCascadeRightCommand(p);
-            return;
-        }
-    }
+    bool anyOff = false;
+    ForEachMemoInUse(p, [&](int, const Memo& m) { anyOff = anyOff || OffScreen(m, screens); });
+    if (anyOff) ArrangeCascadeRightCommand(p);
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
@@ -124,7 +113,6 @@ bool StartUp(Program& p, const std::string& commandLine) {
     RefreshMacroMemos(p);
     UpdateTimerState(p);
     ApplyTopmostFlags(p);
-    if (p.AcceptDroppedFiles) ProcessDroppedFiles(p);
     return true;
 }
 

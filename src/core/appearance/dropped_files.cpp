@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -13,13 +12,6 @@
 namespace kamiba {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-    return out;
-}
 
 // Bytes a UTF-8 sequence with this first byte has, or 0 when it cannot begin one.
 std::size_t Utf8SequenceLength(unsigned char b) {
@@ -108,7 +100,7 @@ void LoadTextFileIntoMemo(Program& p, int slot, const std::string& path) {
 bool IsPictureFileName(std::string_view name) {
     static constexpr std::array<std::string_view, 8> kMarks = {".BMP", ".WMF", ".ICO",  ".RLE",
                                                                ".PNG", ".JPG", ".JPEG", ".GIF"};
-    const std::string upper = Upper(name);
+    const std::string upper = UpperAscii(name);
     return std::any_of(kMarks.begin(), kMarks.end(),
                        [&](std::string_view mark) { return upper.find(mark) != std::string::npos; });
 }
@@ -132,12 +124,6 @@ void DropFilesOnMemo(Program& p, int slot, const std::vector<std::string>& paths
         }
     }
     SaveAllMemos(p);
-}
-
-void ProcessDroppedFiles(Program&) {
-    // The memo windows take each drop as an event of their own (DropFilesOnMemo); a drop made while
-    // start-up ran waits in the window system's queue until the event loop runs, so nothing is
-    // pending here.
 }
 
 }  // namespace kamiba

@@ -23,7 +23,4 @@ std::string DroppedFileText(std::string_view bytes);
 // its text; one save afterwards. Nothing happens unless the program was started with /drop.
 void DropFilesOnMemo(Program& p, int slot, const std::vector<std::string>& paths);
 
-// Runs the load step for files that were dropped while start-up ran.
-void ProcessDroppedFiles(Program& p);
-
 }  // namespace kamiba

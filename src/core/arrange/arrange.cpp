@@ -39,6 +39,31 @@ void WalkList(Program& p, const ArrangeList& list, Place&& place) {
     }
 }
 
+// Memos go down from the top of the screen at one side; a memo that would run past the bottom
+// starts the next column, further in by the widest memo of the column before, or for a cascade by
+// one new-memo offset and starting one offset lower than the column before. x counts from the side,
+// so memos placed from the right have their right edge there.
+void PlaceFromSide(Program& p, const ArrangeList& list, bool fromRight, bool cascade) {
+    const TwipRect screen = ArrangeScreen(p);
+    std::int32_t y = 0, x = 0, w = 0, c = 0;
+    WalkList(p, list, [&](Memo& m) {
+        if (y != 0 && y + m.height > screen.height) {
+            if (cascade) {
+                ++c;
+                y = p.NewMemoOffsetY * c;
+                x += p.NewMemoOffsetX;
+            } else {
+                x += w;
+                y = 0;
+                w = 0;
+            }
+        }
+        w = std::max(w, m.width);
+        MoveMemo(m, screen, fromRight ? screen.width - x - m.width : x, y);
+        y += m.height + kGap;
+    });
+}
+
 using Placement = void (*)(Program&, const ArrangeList&);
 
 struct ArrangeRow {
@@ -68,61 +93,19 @@ TwipRect ArrangeScreen(const Program& p) {
 }
 
 void PlaceColumnsLeft(Program& p, const ArrangeList& list) {
-    const TwipRect screen = ArrangeScreen(p);
-    std::int32_t y = 0, x = 0, w = 0;
-    WalkList(p, list, [&](Memo& m) {
-        if (y != 0 && y + m.height > screen.height) {
-            x += w;
-            y = 0;
-            w = 0;
-        }
-        w = std::max(w, m.width);
-        MoveMemo(m, screen, x, y);
-        y += m.height + kGap;
-    });
+    PlaceFromSide(p, list, false, false);
 }
 
 void PlaceColumnsRight(Program& p, const ArrangeList& list) {
-    const TwipRect screen = ArrangeScreen(p);
-    std::int32_t y = 0, x = screen.width, w = 0;
-    WalkList(p, list, [&](Memo& m) {
-        if (y != 0 && y + m.height > screen.height) {
-            x -= w;
-            y = 0;
-            w = 0;
-        }
-        w = std::max(w, m.width);
-        MoveMemo(m, screen, x - m.width, y);
-        y += m.height + kGap;
-    });
+    PlaceFromSide(p, list, true, false);
 }
 
 void PlaceCascadeLeft(Program& p, const ArrangeList& list) {
-    const TwipRect screen = ArrangeScreen(p);
-    std::int32_t y = 0, x = 0, c = 0;
-    WalkList(p, list, [&](Memo& m) {
-        if (y != 0 && y + m.height > screen.height) {
-            ++c;
-            y = p.NewMemoOffsetY * c;
-            x += p.NewMemoOffsetX;
-        }
-        MoveMemo(m, screen, x, y);
-        y += m.height + kGap;
-    });
+    PlaceFromSide(p, list, false, true);
 }
 
 void PlaceCascadeRight(Program& p, const ArrangeList& list) {
-    const TwipRect screen = ArrangeScreen(p);
-    std::int32_t y = 0, x = screen.width, c = 0;
-    WalkList(p, list, [&](Memo& m) {
-        if (y != 0 && y + m.height > screen.height) {
-            ++c;
-            y = p.NewMemoOffsetY * c;
-            x -= p.NewMemoOffsetX;
-        }
-        MoveMemo(m, screen, x - m.width, y);
-        y += m.height + kGap;
-    });
+    PlaceFromSide(p, list, true, true);
 }
 
 void ArrangeCommand(Program& p, MenuItem item) {

@@ -24,7 +24,8 @@ void RefreshClocks(Program& p) {
         if (OptionIs(m.label1.tag, opt::kCalendarMode, "2")) line = &western;
         if (OptionIs(m.label1.tag, opt::kCalendarMode, "3")) line = &era;
         if (!line) return;
-        // The window repaints only when the line changes, once a minute.
+        // Only a changed line goes to the window, once a minute.
+        if (m.label1.caption == *line) return;
         m.label1.caption = *line;
         if (m.window) m.window->SetText(*line);
     });

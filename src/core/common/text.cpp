@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace kamiba {
 
 namespace {
@@ -122,6 +124,13 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
         off = hit + from.size();
     }
     out.append(s.substr(off));
+    return out;
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return out;
 }
 

@@ -42,4 +42,7 @@ std::size_t ByteOffsetOfChar(std::string_view s, std::size_t pos);
 // Every occurrence of from replaced by to, scanning left to right; s unchanged when from is empty.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
+// s with the ASCII letters a to z in upper case; every other byte as it was.
+std::string UpperAscii(std::string_view s);
+
 }  // namespace kamiba

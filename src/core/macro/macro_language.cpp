@@ -32,36 +32,19 @@ MacroValue Failed() {
     return {std::string(kMacroFormatError), MacroEffect::None};
 }
 
-// The date of a text as "yyyy/mm/dd hh:mm:ss" reads it, for the day count.
-std::optional<std::chrono::year_month_day> Today(const DateTime& now) {
-    return ReadDate(FormatValue(now, kTimestampPattern));
-}
-
-// A number written by FormatValue with one date code, read back.
-int DateField(const DateTime& value, std::string_view code) {
-    int n = 0;
-    for (char c : FormatValue(value, code)) {
-        if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 MacroValue Age(std::string_view arg, const DateTime& now) {
     const auto born = ReadDate(arg);
     if (!born) return Failed();
-    const DateTime then{*born, 0, 0, 0};
-    const int years = DateField(now, "yyyy") - DateField(then, "yyyy");
-    const int months = DateField(now, "mm") - DateField(then, "mm");
-    const int days = DateField(now, "dd") - DateField(then, "dd");
-    const bool birthdayReached = months > 0 || (months == 0 && days >= 0);
+    const int years = static_cast<int>(now.date.year()) - static_cast<int>(born->year());
+    const bool birthdayReached = std::chrono::month_day{now.date.month(), now.date.day()} >=
+                                 std::chrono::month_day{born->month(), born->day()};
     return {std::to_string(birthdayReached ? years : years - 1), MacroEffect::None};
 }
 
 MacroValue Days(std::string_view arg, const DateTime& now) {
     const auto target = ReadDate(arg);
-    const auto today = Today(now);
-    if (!target || !today) return Failed();
-    const std::int64_t days = (std::chrono::sys_days{*target} - std::chrono::sys_days{*today}).count();
+    if (!target) return Failed();
+    const std::int64_t days = (std::chrono::sys_days{*target} - std::chrono::sys_days{now.date}).count();
     return {std::to_string(days), MacroEffect::None};
 }
 

@@ -39,9 +39,7 @@ void ResetSlot(Program& p, int slot) {
 
 int CountMemos(const Program& p) {
     int n = 0;
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        if (p.Memos[static_cast<std::size_t>(i)].InUse()) ++n;
-    }
+    ForEachMemoInUse(p, [&n](int, const Memo&) { ++n; });
     return n;
 }
 
@@ -122,10 +120,7 @@ void SyncMemoWindow(Program& p, int slot) {
 
 bool SaveAllMemos(Program& p) {
     std::vector<MemoFields*> memos;
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        Memo& m = SlotRef(p, i);
-        if (m.InUse()) memos.push_back(&m);
-    }
+    ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
     if (p.Settings.Save(memos)) return true;
     ShowInformation(p, "データの書き込みに失敗しました。");
     return false;

@@ -24,10 +24,6 @@ TwipsPerPixel TwipsY(const Program& p) {
     return Checked(p.platform.TwipsPerPixelY());
 }
 
-Memo* MemoAt(Program& p, int slot) {
-    return MemoInUse(p, slot);
-}
-
 void SetPointer(Memo& m, PointerShape shape) {
     if (m.window) m.window->SetPointer(shape);
 }
@@ -137,7 +133,7 @@ void RemoveMoveOutline(Program& p) {
 }
 
 void BeginLabelDrag(Program& p, int slot, int x, int y) {
-    Memo* m = MemoAt(p, slot);
+    Memo* m = MemoInUse(p, slot);
     if (!m) return;
     if (OptionIs(m->label1.tag, opt::kLock, "1")) {
         p.DragState = 0;
@@ -157,7 +153,7 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
 }
 
 void LabelMouseMove(Program& p, int slot, int x, int y) {
-    Memo* m = MemoAt(p, slot);
+    Memo* m = MemoInUse(p, slot);
     if (!m) return;
     DragVariables& d = p.Drag;
     if (p.DragState != 1) {
@@ -176,7 +172,7 @@ void LabelMouseMove(Program& p, int slot, int x, int y) {
 }
 
 void LabelMouseUp(Program& p, int slot, int, int) {
-    Memo* m = MemoAt(p, slot);
+    Memo* m = MemoInUse(p, slot);
     if (!m) return;
     SetPointer(*m, PointerShape::Default);
     if (p.DragState != 1) {
@@ -205,7 +201,7 @@ void LabelMouseUp(Program& p, int slot, int, int) {
 }
 
 void BandMouseMove(Program& p, int slot, int x, int y) {
-    Memo* m = MemoAt(p, slot);
+    Memo* m = MemoInUse(p, slot);
     if (!m) return;
     if (p.DragState == 0) {
         TakeResizeZones(p, *m, x, y);
@@ -215,7 +211,7 @@ void BandMouseMove(Program& p, int slot, int x, int y) {
 }
 
 void BandMouseDown(Program& p, int slot, MouseButton button, int x, int y) {
-    Memo* m = MemoAt(p, slot);
+    Memo* m = MemoInUse(p, slot);
     if (!m || button != MouseButton::Left) return;
     // The zones are taken again at the press point: a press need not follow a move over this band
     // (after a pop-up menu, or when the pointer came from another memo's band).
