@@ -9,10 +9,6 @@
 
 #include "common/title.h"
 
-#ifndef KAMIBA_VERSION
-#define KAMIBA_VERSION "1.10"
-#endif
-
 namespace kamiba {
 
 bool IsInstalledFolder(const QString& programFolder) {

@@ -49,6 +49,8 @@ done
 
 man="$PREFIX/share/man/man1/kamiba.1"
 grep -q '^\.TH KAMIBA 1' "$man" || fail "the manual page has no title line"
+version=$("$PREFIX/bin/kamiba" --version | awk 'NR == 1 {print $2}')
+grep -q "^\.TH KAMIBA 1 .*\"kamiba $version\"" "$man" || fail "the manual page does not carry the version $version"
 for word in KAMIBA_INI XDG_CONFIG_HOME '\\-\\-autostart' '/drop' '/right' '/left' '/exit' 'kamiba/KAMIBA.INI' 'Wayland'; do
     grep -q -- "$word" "$man" || fail "the manual page does not mention $word"
 done
