@@ -13,10 +13,6 @@ namespace {
 
 using enum MenuItem;
 
-// Commands of the menu tree whose features are not built yet. Each feature, when it lands, moves its
-// commands from here into the command table.
-const std::set<MenuItem> kNotBuiltYet = {};
-
 bool InPopupMenu(MenuItem item) {
     for (MenuItem i = item; i != ROOT; i = MenuEntryOf(i).parent) {
         if (i == M_FILE) return true;
@@ -24,7 +20,7 @@ bool InPopupMenu(MenuItem item) {
     return false;
 }
 
-TEST(CommandTable, EveryCommandOfTheMenuTreeHasOneRowOrIsNotBuiltYet) {
+TEST(CommandTable, EveryCommandOfTheMenuTreeHasOneRow) {
     std::set<MenuItem> rows;
     for (const CommandRow& row : CommandTable()) {
         EXPECT_TRUE(rows.insert(row.item).second) << "two rows for " << MenuEntryOf(row.item).name;
@@ -32,14 +28,8 @@ TEST(CommandTable, EveryCommandOfTheMenuTreeHasOneRowOrIsNotBuiltYet) {
         EXPECT_NE(row.handler, nullptr) << MenuEntryOf(row.item).name;
     }
     for (const MenuEntry& e : MenuTable()) {
-        const bool hasRow = rows.count(e.item) == 1;
-        const bool notBuilt = kNotBuiltYet.count(e.item) == 1;
         if (e.kind == MenuKind::Command) {
-            EXPECT_NE(hasRow, notBuilt) << e.name
-                                        << (hasRow ? " has a row and is listed as not built"
-                                                   : " has no row and is not listed as not built");
-        } else {
-            EXPECT_FALSE(notBuilt) << e.name << " is no command";
+            EXPECT_EQ(rows.count(e.item), 1u) << e.name << " has no row";
         }
     }
 }
