@@ -47,7 +47,6 @@ void CheckMemosOnScreen(Program& p) {
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
-    p.CommandLine = commandLine;
     EditorWindow& editor = p.platform.Editor();
     const std::string title(kProgramTitle);
 

@@ -61,7 +61,6 @@ struct Program {
     int NewMemoOffsetY = 0;
     bool AcceptDroppedFiles = false;
     std::string LastTickDate;
-    std::string CommandLine;
 
     // The template memo window: never shown, only placed and measured.
     MemoFields TemplateMemo;
