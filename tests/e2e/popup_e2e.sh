@@ -15,7 +15,7 @@ wait_for 5 popup_shown || fail "no pop-up menu"
 popup=$(mapped_windows "$APP_PID" | grep -vx "100 100 200 100" | head -n 1)
 set -- $popup
 [ "${1:-}" = 157 ] && [ "${2:-}" = 127 ] || fail "the pop-up is at ${1:-?},${2:-?}, not at 157,127"
-[ "${4:-0}" -gt 200 ] || fail "the pop-up is too short to hold its sixteen items"
+[ "${4:-0}" -gt 200 ] || fail "the pop-up is too short to hold its items"
 xdotool key Escape
 wait_for 5 popup_closed || fail "the pop-up did not close"
 has_window "$APP_PID" "100 100 200 100" || fail "the memo moved"
