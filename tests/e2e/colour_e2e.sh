@@ -14,8 +14,6 @@ start_kamiba
 wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
 wait_for 5 has_window "$APP_PID" "100 300 200 100" || fail "no flat memo"
 
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 dialog_shown() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '色の設定' >/dev/null; }
 dialog_closed() { ! dialog_shown; }
 # Opens 設定 - 色の設定 - item $1 with the keyboard (2 選択したメモの色, 4 すべてのメモの色; the

@@ -155,6 +155,10 @@ first_word_strokes() {
         }' "$WORK/word.txt"
 }
 
+# The colour of one screen pixel as #RRGGBB, and whether it is the given one (#RRGGBB or RRGGBB).
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+pixel_is() { [ "$(pixel "$1" "$2")" = "#${3#\#}" ]; }
+
 # The settings file as UTF-8 text.
 settings_text() { iconv -f CP932 -t UTF-8 "$INI"; }
 

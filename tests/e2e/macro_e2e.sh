@@ -33,7 +33,6 @@ window_at() {
     done
     return 1
 }
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
 
 # --- 1. the time memo shows what the plain memo holds, pixel for pixel
 wait_for 5 window_at "100 100 200 100" || fail "no time memo"

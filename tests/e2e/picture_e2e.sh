@@ -51,9 +51,6 @@ memo() { # left top width height text picture
 }
 { memo 1500 1500 3000 1500 bmp "$WORK/red.bmp"; memo 6000 1500 3000 2000 wmf "$WORK/chart.wmf"; } >"$INI"
 
-# The colour of one screen pixel as RRGGBB.
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 shot() { import -window root "$SHOTS/$1.png"; }
 field15() { settings_text | sed -n "$1p" | awk -F, '{print $NF}' | tr -d '\r"'; }
 
