@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "design/window_design.h"
 #include "platform/platform.h"
+#include "qt/convert.h"
 #include "qt/event_sink.h"
 #include "qt/pictures.h"
 
@@ -72,12 +74,12 @@ private:
     int slot_;
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
-    QColor back_{128, 255, 128};
+    QColor back_ = ToQColor(design::kMemoBackColor);
     QString text_{QStringLiteral(" ")};
     QColor textColour_{Qt::black};
     QFont font_;
     Alignment alignment_ = Alignment::Left;
-    TwipRect content_{45, 45, 3765 - 90, 1095 - 90};
+    TwipRect content_ = design::kMemoContentRect;
     bool contentSet_ = false;
     QImage picture_;
     QImage canvas_;

@@ -18,6 +18,9 @@ inline constexpr TwipRect kMemoRect{510, 3270, 3765, 1095};
 inline constexpr Rgb kMemoBackColor = MakeRgb(128, 255, 128);
 inline constexpr std::int32_t kLabelWidth = 3615;
 inline constexpr std::int32_t kLabelHeight = 1095;
+// The designed memo's text area: the window less the band on every side.
+inline constexpr TwipRect kMemoContentRect{kBand, kBand, kMemoRect.width - 2 * kBand,
+                                           kMemoRect.height - 2 * kBand};
 
 // The hidden label's design colours (the macro source and the recorded colours).
 inline constexpr Rgb kLabel2BackColor = MakeRgb(192, 255, 192);
