@@ -470,6 +470,44 @@ QString MetricCompatibleFamily(const QString& face) {
 
 #ifdef KAMIBA_HAVE_FONTCONFIG
 
+// The language of a character set, for fontconfig to choose among families that lack the face;
+// the default set follows the desktop's language.
+const char* LanguageOf(int charset) {
+    switch (charset) {
+        case 0:
+            return "en";
+        case 128:
+            return "ja";
+        case 129:
+        case 130:
+            return "ko";
+        case 134:
+            return "zh-cn";
+        case 136:
+            return "zh-tw";
+        case 161:
+            return "el";
+        case 162:
+            return "tr";
+        case 163:
+            return "vi";
+        case 177:
+            return "he";
+        case 178:
+            return "ar";
+        case 186:
+            return "lt";
+        case 204:
+            return "ru";
+        case 222:
+            return "th";
+        case 238:
+            return "pl";
+        default:
+            return nullptr;
+    }
+}
+
 // The family fontconfig would draw a face with: the face itself, a family it configures as the face's
 // stand-in, or the default family of the face's kind (serif, monospace, sans-serif) for its language.
 QString FontconfigFamily(const QString& face, const Font& f) {
@@ -486,12 +524,8 @@ QString FontconfigFamily(const QString& face, const Font& f) {
     value.type = FcTypeString;
     value.u.s = reinterpret_cast<const FcChar8*>(generic);
     FcPatternAddWeak(pattern, FC_FAMILY, value, FcTrue);
-    const char* language = f.charset == 128   ? "ja"
-                           : f.charset == 129 ? "ko"
-                           : f.charset == 134 ? "zh-cn"
-                           : f.charset == 136 ? "zh-tw"
-                                              : nullptr;
-    if (language) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    if (const char* language = LanguageOf(f.charset))
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
