@@ -400,8 +400,9 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 
-// How many faces one picture may ask fontconfig about; faces past these go without its choice.
-constexpr int kMaxFaceLookups = 32;
+// How many faces one picture may name. Each new one costs the font system a search (fontconfig's
+// choice, Qt's families); the faces past these are drawn in the families that stand in for them.
+constexpr qsizetype kMaxFaces = 32;
 // How many faces the process remembers fontconfig's choice for.
 constexpr qsizetype kMaxRememberedFaces = 512;
 
@@ -547,18 +548,32 @@ QString FontconfigFamily(const QString&, const Font&) {
 
 #endif
 
-// fontconfig's family for a face, remembered; lookupsLeft counts down the picture's new questions.
-QString BestFamily(const QString& face, const Font& f, int& lookupsLeft) {
+// The faces a picture has named so far, each with what else fontconfig is told about it.
+struct Faces {
+    QStringList named;
+
+    // Whether the font's face may be named: it was, or there is room for one more.
+    bool Admit(const QString& key) {
+        if (named.contains(key)) return true;
+        if (named.size() >= kMaxFaces) return false;
+        named << key;
+        return true;
+    }
+};
+
+QString FaceKey(const QString& face, const Font& f) {
+    return face.toCaseFolded() + u'/' + QString::number(f.pitchFamily) + u'/' + QString::number(f.charset);
+}
+
+// fontconfig's family for a face, remembered.
+QString BestFamily(const QString& face, const Font& f) {
     static QMutex mutex;
     static QHash<QString, QString> remembered;
-    const QString key =
-        face.toCaseFolded() + u'/' + QString::number(f.pitchFamily) + u'/' + QString::number(f.charset);
+    const QString key = FaceKey(face, f);
     {
         const QMutexLocker lock(&mutex);
         if (const auto found = remembered.constFind(key); found != remembered.cend()) return *found;
     }
-    if (lookupsLeft <= 0) return {};
-    --lookupsLeft;
     const QString family = FontconfigFamily(face, f);
     const QMutexLocker lock(&mutex);
     if (remembered.size() < kMaxRememberedFaces) remembered.insert(key, family);
@@ -569,16 +584,17 @@ QString BestFamily(const QString& face, const Font& f, int& lookupsLeft) {
 // metric-compatible family or fontconfig's choice for it, then the Japanese family of its kind,
 // which also gives the characters the others lack. Symbol text takes families that hold the
 // Greek letters, the signs and the brace pieces.
-QStringList FamiliesFor(const Font& f, int& lookupsLeft) {
+QStringList FamiliesFor(const Font& f, Faces& faces) {
     const QString japanese = IsRoman(f) ? QStringLiteral("IPAMincho") : QStringLiteral("IPAGothic");
     if (f.charset == kSymbolText)
         return {QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans"), japanese};
     QStringList families;
-    if (!f.face.isEmpty()) families << f.face;
+    const bool named = !f.face.isEmpty() && faces.Admit(FaceKey(f.face, f));
+    if (named) families << f.face;
     const QString bare = BareFace(f.face);
     if (!bare.isEmpty() && !IsJapaneseFace(bare)) {
         QString stand = MetricCompatibleFamily(bare);
-        if (stand.isEmpty()) stand = BestFamily(bare, f, lookupsLeft);
+        if (stand.isEmpty() && named) stand = BestFamily(bare, f);
         if (!stand.isEmpty() && !families.contains(stand, Qt::CaseInsensitive)) families << stand;
     }
     families << japanese;
@@ -599,9 +615,9 @@ double AverageCharWidth(const QFontMetricsF& m) {
 // The Qt font for a font record heightPx pixels high (the em, or with a positive record height the
 // cell) and, when widthPx is not 0, widthPx pixels wide on average: the font is stretched from the
 // width of the family it falls back to.
-QFont QtFont(const Font& f, double heightPx, double widthPx, QPaintDevice* device, int& lookupsLeft) {
+QFont QtFont(const Font& f, double heightPx, double widthPx, QPaintDevice* device, Faces& faces) {
     QFont font;
-    font.setFamilies(FamiliesFor(f, lookupsLeft));
+    font.setFamilies(FamiliesFor(f, faces));
     const double px = std::clamp(heightPx, 0.5, 2048.0);
     font.setPointSizeF(px * 72 / 96);
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
@@ -749,7 +765,9 @@ std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     probe.setDotsPerMeterX(3780);
     probe.setDotsPerMeterY(3780);
-    int lookupsLeft = kMaxFaceLookups;
+    Faces faces;
+    // Text is measured in its font for this many records, and estimated from its size after them.
+    int measuresLeft = 20'000;
     struct Measure {
         Font record;
         double perUnit;
@@ -876,26 +894,32 @@ std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
                 if (t->bytes.isEmpty()) break;
                 const QPointF s = scale();
                 const double em = st.font.height == 0 ? f.unitsPerInch / 6 : std::abs(st.font.height * s.y());
-                const double perUnit = kProbePx / em;  // probe pixels to the picture's unit
-                if (!measure || measure->record != st.font || measure->perUnit != perUnit) {
-                    const double widthPx = std::abs(st.font.width * s.x()) * perUnit;
-                    measure =
-                        Measure{st.font, perUnit, QtFont(st.font, kProbePx, widthPx, &probe, lookupsLeft)};
-                }
-                const QFontMetricsF m(measure->font, &probe);
-                double width = 0;
-                if (t->dx.empty()) {
-                    width = m.horizontalAdvance(DecodeText(t->bytes, st.font.charset)) / perUnit;
-                } else {
-                    for (int d : t->dx) width += d;
-                    width *= std::abs(s.x());
+                double width = 0, ascent = 0.9 * em, cell = 1.15 * em;
+                for (int d : t->dx) width += d;
+                width *= std::abs(s.x());
+                if (measuresLeft > 0) {
+                    --measuresLeft;
+                    const double perUnit = kProbePx / em;  // probe pixels to the picture's unit
+                    if (!measure || measure->record != st.font || measure->perUnit != perUnit) {
+                        const double widthPx = std::abs(st.font.width * s.x()) * perUnit;
+                        measure =
+                            Measure{st.font, perUnit, QtFont(st.font, kProbePx, widthPx, &probe, faces)};
+                    }
+                    const QFontMetricsF m(measure->font, &probe);
+                    if (t->dx.empty())
+                        width = m.horizontalAdvance(DecodeText(t->bytes, st.font.charset)) / perUnit;
+                    ascent = m.ascent() / perUnit;
+                    cell = m.height() / perUnit;
+                } else if (t->dx.empty()) {
+                    // Past the texts measured, a character is as wide as the font says or half its em.
+                    const double average = st.font.width != 0 ? std::abs(st.font.width * s.x()) : em / 2;
+                    width = static_cast<double>(t->bytes.size()) * average;
                 }
                 const bool updateCp = (st.textAlign & 1) != 0;
                 const QPointF at = updateCp ? map(st.position.x(), st.position.y()) : map(t->x, t->y);
                 const int horizontal = st.textAlign & 6, vertical = st.textAlign & 24;
                 const double x0 = horizontal == 2 ? -width : horizontal == 6 ? -width / 2 : 0;
-                const double cell = m.height() / perUnit;
-                const double y0 = vertical == 24 ? -m.ascent() / perUnit : vertical == 8 ? -cell : 0;
+                const double y0 = vertical == 24 ? -ascent : vertical == 8 ? -cell : 0;
                 // The text's box, turned with the text about its reference point.
                 const double angle = -st.font.escapement / 10.0 * std::numbers::pi / 180;
                 const double c = std::cos(angle), sn = std::sin(angle);
@@ -1005,7 +1029,7 @@ private:
         double ascent;
     };
     std::optional<MadeFont> madeFont_;
-    int faceLookups_ = kMaxFaceLookups;
+    Faces faces_;
 };
 
 QPointF Player::Scale() const {
@@ -1183,7 +1207,7 @@ QFont Player::MakeFont(double* ascent) {
     const double widthPx = std::abs(f.width) * DeviceScaleX();
     // Text records mostly follow one another in one font: it is made once for them.
     if (!madeFont_ || madeFont_->record != f || madeFont_->px != px || madeFont_->widthPx != widthPx) {
-        const QFont font = QtFont(f, px, widthPx, &image_, faceLookups_);
+        const QFont font = QtFont(f, px, widthPx, &image_, faces_);
         madeFont_ = MadeFont{f, px, widthPx, font, QFontMetricsF(font, &image_).ascent()};
     }
     *ascent = madeFont_->ascent;
