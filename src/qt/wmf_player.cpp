@@ -740,10 +740,10 @@ std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
 
     double left = kFar, top = kFar, right = -kFar, bottom = -kFar, margin = 1;
     auto include = [&](const QPointF& p) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
+        left = std::min(left, std::max(p.x(), -kFar));
+        right = std::max(right, std::min(p.x(), kFar));
+        top = std::min(top, std::max(p.y(), -kFar));
+        bottom = std::max(bottom, std::min(p.y(), kFar));
     };
     auto scale = [&] {
         const double upi = UnitsPerInch(st.mapMode);

@@ -945,8 +945,19 @@ TEST(MetafilePlayer, MalformedFilesNeverCrashOrHang) {
                                               "430f"
                                               "2000cc00 0000 ff7f ff7f 0000 0000 ff7f ff7f 0000 0000")},
     };
+    for (auto& [name, b] : rows) b.replace(' ', "");
+    // Text alone, with nothing to give the picture a size but the text: ExtTextOut's parameters.
+    const std::pair<const char*, const char*> textAlone[] = {
+        {"TextAloneWithHugeAdvances", "0000 0000 0200 0000 6162 ff7f ff7f"},
+        {"TextAloneFarAway", "ff7f 0080 0100 0000 6100"},
+        {"TextAloneCut", "0000 0000 ff7f 0000 6162"},
+    };
+    for (const auto& [name, params] : textAlone) {
+        Metafile m;
+        m.Raw(0x0A32, QByteArray::fromHex(params));
+        rows.emplace_back(name, m.Plain());
+    }
     for (auto& [name, b] : rows) {
-        b.replace(' ', "");
         const QImage img = RenderMetafile(b, 50, 50);
         EXPECT_FALSE(img.isNull() && LooksLikeMetafile(b) && MetafileSizeTwips(b)) << name;
     }
