@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
@@ -601,6 +603,13 @@ QStringList FamiliesFor(const Font& f, Faces& faces) {
     return families;
 }
 
+bool HasBoldFace(const QString& family) {
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.cbegin(), styles.cend(), [&](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
+}
+
 // The average width of a font's characters as the system reckons it: the letters and the space,
 // each by how often it occurs in English text.
 double AverageCharWidth(const QFontMetricsF& m) {
@@ -1008,6 +1017,7 @@ private:
     void Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
               const std::optional<QRectF>& rect, std::uint16_t options);
     QFont MakeFont(double* ascent);
+    void DrawString(const QPointF& at, const QString& text, const QFont& font);
     void Blit(const QImage& source, QRectF sourceRect, double x, double y, double w, double h,
               std::uint32_t rop);
     void RasterOp(const QRect& target, const QImage* source, const QRectF& sourceRect, bool flipX, bool flipY,
@@ -1027,6 +1037,7 @@ private:
         double px, widthPx;
         QFont font;
         double ascent;
+        double bolden;  // the width of the outline that emboldens the glyphs, or 0
     };
     std::optional<MadeFont> madeFont_;
     Faces faces_;
@@ -1207,11 +1218,30 @@ QFont Player::MakeFont(double* ascent) {
     const double widthPx = std::abs(f.width) * DeviceScaleX();
     // Text records mostly follow one another in one font: it is made once for them.
     if (!madeFont_ || madeFont_->record != f || madeFont_->px != px || madeFont_->widthPx != widthPx) {
-        const QFont font = QtFont(f, px, widthPx, &image_, faces_);
-        madeFont_ = MadeFont{f, px, widthPx, font, QFontMetricsF(font, &image_).ascent()};
+        QFont font = QtFont(f, px, widthPx, &image_, faces_);
+        // A family without a bold face is emboldened here: Qt does it only for glyphs small enough
+        // to keep as bitmaps, and big titles would lose their weight.
+        double bolden = 0;
+        if (font.weight() >= QFont::DemiBold && !HasBoldFace(QFontInfo(font).family())) {
+            bolden = QFontInfo(font).pixelSize() / 24.0;
+            font.setWeight(QFont::Normal);
+        }
+        madeFont_ = MadeFont{f, px, widthPx, font, QFontMetricsF(font, &image_).ascent(), bolden};
     }
     *ascent = madeFont_->ascent;
     return madeFont_->font;
+}
+
+void Player::DrawString(const QPointF& at, const QString& text, const QFont& font) {
+    if (madeFont_ && madeFont_->bolden > 0) {
+        QPainterPath path;
+        path.addText(at, font, text);
+        painter_.fillPath(path, st_.textColour);
+        painter_.strokePath(
+            path, QPen(st_.textColour, madeFont_->bolden, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return;
+    }
+    painter_.drawText(at, text);
 }
 
 void Player::Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
@@ -1271,11 +1301,11 @@ void Player::Text(double x, double y, const QByteArray& bytes, const std::vector
     if (dx) {
         double pen = left;
         for (std::size_t i = 0; i < chars.size(); ++i) {
-            painter_.drawText(QPointF(pen, baseline), chars[i]);
+            DrawString(QPointF(pen, baseline), chars[i], font);
             pen += advances[i];
         }
     } else {
-        painter_.drawText(QPointF(left, baseline), text);
+        DrawString(QPointF(left, baseline), text, font);
     }
     painter_.restore();
     if (updateCp) st_.position.rx() += width / NonZero(DeviceScaleX()) * (Scale().x() < 0 ? -1 : 1);

@@ -771,6 +771,15 @@ TEST(MetafilePlayer, AWideFontIsStretchedFromTheFamilyItIsDrawnWithAndKeepsItsWe
     EXPECT_NEAR(InkBox(bold).width(), InkBox(unstretched).width() * stretch, 4);
     EXPECT_NEAR(InkBox(bold).height(), InkBox(unstretched).height(), 3);
     EXPECT_GT(InkCount(bold), InkCount(plain) * 1.2);
+
+    // Bold stays bold at a size Qt draws as outlines, also in a family without a bold face.
+    for (const char* face : {"Arial", "ＭＳ ゴシック"}) {
+        auto ink = [&](int weight) {
+            const QByteArray name = QByteArray::fromStdString(EncodeCp932(face).bytes);
+            return InkCount(DrawLine(FontRecord(-800, 128, name, 0, weight), "Title"));
+        };
+        EXPECT_GT(ink(700), ink(400) * 1.2) << face;
+    }
 }
 
 TEST(MetafilePlayer, APatternBrushTilesTheBitmapItCarries) {
