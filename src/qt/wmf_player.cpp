@@ -646,6 +646,20 @@ QFont QtFont(const Font& f, double heightPx, double widthPx, QPaintDevice* devic
     return font;
 }
 
+// RestoreDC: a negative n counts back from the state saved last, a positive one names a state from
+// the first; the states after it are dropped.
+template <typename State>
+void RestoreState(std::vector<State>& saved, State& state, int n) {
+    if (n < 0 && static_cast<std::size_t>(-n) <= saved.size()) {
+        const std::size_t keep = saved.size() - static_cast<std::size_t>(-n);
+        state = saved[keep];
+        saved.resize(keep);
+    } else if (n > 0 && static_cast<std::size_t>(n) <= saved.size()) {
+        state = saved[static_cast<std::size_t>(n) - 1];
+        saved.resize(static_cast<std::size_t>(n) - 1);
+    }
+}
+
 // A font record: sizes, weight, styles, character set, pitch and family, and the face name.
 Font ReadFontRecord(const Record& r) {
     Font f;
@@ -789,18 +803,9 @@ std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
             case kSaveDc:
                 if (saved.size() < kMaxSavedStates) saved.push_back(st);
                 break;
-            case kRestoreDc: {
-                const int n = r.S(0);
-                if (n < 0 && static_cast<std::size_t>(-n) <= saved.size()) {
-                    const std::size_t keep = saved.size() - static_cast<std::size_t>(-n);
-                    st = saved[keep];
-                    saved.resize(keep);
-                } else if (n > 0 && static_cast<std::size_t>(n) <= saved.size()) {
-                    st = saved[static_cast<std::size_t>(n) - 1];
-                    saved.resize(static_cast<std::size_t>(n) - 1);
-                }
+            case kRestoreDc:
+                RestoreState(saved, st, r.S(0));
                 break;
-            }
             case kSetMapMode:
                 if (r.W(0) >= kMmText && r.W(0) <= kMmAnisotropic) st.mapMode = r.W(0);
                 break;
@@ -1423,18 +1428,9 @@ bool Player::Play(const Record& r) {
         case kSaveDc:
             if (saved_.size() < kMaxSavedStates) saved_.push_back(st_);
             break;
-        case kRestoreDc: {
-            const int n = r.S(0);
-            if (n < 0 && static_cast<std::size_t>(-n) <= saved_.size()) {
-                const std::size_t keep = saved_.size() - static_cast<std::size_t>(-n);
-                st_ = saved_[keep];
-                saved_.resize(keep);
-            } else if (n > 0 && static_cast<std::size_t>(n) <= saved_.size()) {
-                st_ = saved_[static_cast<std::size_t>(n) - 1];
-                saved_.resize(static_cast<std::size_t>(n) - 1);
-            }
+        case kRestoreDc:
+            RestoreState(saved_, st_, r.S(0));
             break;
-        }
         case kSetBkMode:
             st_.bkMode = r.W(0);
             break;
