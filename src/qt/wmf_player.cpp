@@ -2,7 +2,11 @@
 
 #include <iconv.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -16,6 +20,10 @@
 
 #include "common/cp932.h"
 #include "qt/bitmap_reader.h"
+
+#ifdef KAMIBA_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace kamiba {
 
@@ -195,7 +203,10 @@ void ForEachRecord(const QByteArray& bytes, std::size_t start, F&& f) {
 struct Frame {
     double left = 0, top = 0, width = 0, height = 0;
     double unitsPerInch = 1440;
+    bool drawn = false;  // the box around what the records draw: window and viewport start at 0
 };
+
+std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h);
 
 std::optional<Frame> FrameOf(const QByteArray& bytes, const Headers& h) {
     Frame f;
@@ -224,7 +235,8 @@ std::optional<Frame> FrameOf(const QByteArray& bytes, const Headers& h) {
         }
         return true;
     });
-    if (!found || f.width == 0 || f.height == 0) return std::nullopt;
+    if (!found) return DrawnFrame(bytes, h);
+    if (f.width == 0 || f.height == 0) return std::nullopt;
     if (const double upi = UnitsPerInch(mode); upi > 0) f.unitsPerInch = upi;
     return f;
 }
@@ -269,7 +281,65 @@ const char* CodePageOf(int charset) {
     }
 }
 
+// The character set the player gives a font whose text is in the symbol encoding; no file's byte.
+constexpr int kSymbolText = 0x100;
+
+// The symbol encoding from 0x20 on: Greek letters for the Latin ones, mathematical signs, and the
+// pieces that big braces, brackets, parentheses and integrals are built of. Codes it leaves
+// undefined are spaces.
+constexpr char16_t kSymbolCodes[224] = {
+    u' ',      u'!',      u'\u2200', u'#',      u'\u2203', u'%',      u'&',      u'\u220B',  // 0x20
+    u'(',      u')',      u'\u2217', u'+',      u',',      u'\u2212', u'.',      u'/',
+    u'0',      u'1',      u'2',      u'3',      u'4',      u'5',      u'6',      u'7',  // 0x30
+    u'8',      u'9',      u':',      u';',      u'<',      u'=',      u'>',      u'?',
+    u'\u2245', u'\u0391', u'\u0392', u'\u03A7', u'\u0394', u'\u0395', u'\u03A6', u'\u0393',  // 0x40
+    u'\u0397', u'\u0399', u'\u03D1', u'\u039A', u'\u039B', u'\u039C', u'\u039D', u'\u039F',
+    u'\u03A0', u'\u0398', u'\u03A1', u'\u03A3', u'\u03A4', u'\u03A5', u'\u03C2', u'\u03A9',  // 0x50
+    u'\u039E', u'\u03A8', u'\u0396', u'[',      u'\u2234', u']',      u'\u22A5', u'_',
+    u'\u203E', u'\u03B1', u'\u03B2', u'\u03C7', u'\u03B4', u'\u03B5', u'\u03C6', u'\u03B3',  // 0x60
+    u'\u03B7', u'\u03B9', u'\u03D5', u'\u03BA', u'\u03BB', u'\u03BC', u'\u03BD', u'\u03BF',
+    u'\u03C0', u'\u03B8', u'\u03C1', u'\u03C3', u'\u03C4', u'\u03C5', u'\u03D6', u'\u03C9',  // 0x70
+    u'\u03BE', u'\u03C8', u'\u03B6', u'{',      u'|',      u'}',      u'\u223C', u' ',
+    u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',  // 0x80
+    u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',
+    u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',  // 0x90
+    u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',      u' ',
+    u'\u20AC', u'\u03D2', u'\u2032', u'\u2264', u'\u2044', u'\u221E', u'\u0192', u'\u2663',  // 0xA0
+    u'\u2666', u'\u2665', u'\u2660', u'\u2194', u'\u2190', u'\u2191', u'\u2192', u'\u2193',
+    u'\u00B0', u'\u00B1', u'\u2033', u'\u2265', u'\u00D7', u'\u221D', u'\u2202', u'\u2022',  // 0xB0
+    u'\u00F7', u'\u2260', u'\u2261', u'\u2248', u'\u2026', u'\u23D0', u'\u23AF', u'\u21B5',
+    u'\u2135', u'\u2111', u'\u211C', u'\u2118', u'\u2297', u'\u2295', u'\u2205', u'\u2229',  // 0xC0
+    u'\u222A', u'\u2283', u'\u2287', u'\u2284', u'\u2282', u'\u2286', u'\u2208', u'\u2209',
+    u'\u2220', u'\u2207', u'\u00AE', u'\u00A9', u'\u2122', u'\u220F', u'\u221A', u'\u22C5',  // 0xD0
+    u'\u00AC', u'\u2227', u'\u2228', u'\u21D4', u'\u21D0', u'\u21D1', u'\u21D2', u'\u21D3',
+    u'\u25CA', u'\u27E8', u'\u00AE', u'\u00A9', u'\u2122', u'\u2211', u'\u239B', u'\u239C',  // 0xE0
+    u'\u239D', u'\u23A1', u'\u23A2', u'\u23A3', u'\u23A7', u'\u23A8', u'\u23A9', u'\u23AA',
+    u' ',      u'\u27E9', u'\u222B', u'\u2320', u'\u23AE', u'\u2321', u'\u239E', u'\u239F',  // 0xF0
+    u'\u23A0', u'\u23A4', u'\u23A5', u'\u23A6', u'\u23AB', u'\u23AC', u'\u23AD', u' ',
+};
+
+QString DecodeSymbols(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        out += QChar(b < 0x20 ? char16_t{b} : kSymbolCodes[b - 0x20]);
+    }
+    return out;
+}
+
+// Whether a font's text is in the symbol encoding: the Symbol face, and the symbol character set
+// under any face but the picture fonts, whose codes stand for pictures of their own.
+bool SymbolEncoded(const QString& face, int charset) {
+    if (face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) return true;
+    if (charset != 2) return false;
+    for (const char* own : {"Wingdings", "Webdings", "Marlett", "Zapf Dingbats", "ZapfDingbats", "MT Extra"})
+        if (face.startsWith(QLatin1String(own), Qt::CaseInsensitive)) return false;
+    return true;
+}
+
 QString DecodeText(const QByteArray& bytes, int charset) {
+    if (charset == kSymbolText) return DecodeSymbols(bytes);
     const char* codePage = CodePageOf(charset);
     if (!codePage)
         return QString::fromStdString(
@@ -298,6 +368,7 @@ QString DecodeText(const QByteArray& bytes, int charset) {
 
 // Whether b begins a two-byte character in the character set.
 bool IsLeadByte(std::uint8_t b, int charset) {
+    if (charset == kSymbolText) return false;
     if (!CodePageOf(charset)) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     if (charset == 129 || charset == 134 || charset == 136 || charset == 130) return b >= 0x81 && b <= 0xFE;
     return false;
@@ -327,7 +398,563 @@ struct Font {
     int charset = 1;
     int pitchFamily = 0;
     QString face;
+
+    bool operator==(const Font&) const = default;
 };
+
+// How many faces one picture may name. Each new one costs the font system a search (fontconfig's
+// choice, Qt's families); the faces past these are drawn in the families that stand in for them.
+constexpr qsizetype kMaxFaces = 32;
+// How many faces the process remembers fontconfig's choice for.
+constexpr qsizetype kMaxRememberedFaces = 512;
+
+bool IsRoman(const Font& f) {
+    return (f.pitchFamily & 0xF0) == 0x10;
+}
+
+// The face without what only tells the system's font mapper something: the mark of vertical
+// writing, and the character set some faces name in a suffix ("Arial CE", "Times New Roman Cyr").
+QString BareFace(const QString& face) {
+    QString bare = face.startsWith(u'@') ? face.mid(1) : face;
+    for (const char* suffix :
+         {" CE", " CYR", " Greek", " TUR", " Baltic", " (Hebrew)", " (Arabic)", " (Vietnamese)"}) {
+        if (bare.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
+            bare.chop(static_cast<qsizetype>(std::strlen(suffix)));
+            break;
+        }
+    }
+    return bare.trimmed();
+}
+
+// Japanese faces, by their characters or their Latin names; the Japanese families stand in for them.
+bool IsJapaneseFace(const QString& face) {
+    for (const QChar c : face)
+        if (c.unicode() > 0x7F) return true;
+    for (const char* name : {"MS Gothic", "MS PGothic", "MS UI Gothic", "MS Mincho", "MS PMincho", "Meiryo",
+                             "Yu Gothic", "Yu Mincho", "Osaka", "HG"}) {
+        const QLatin1String n(name);
+        // "HG" begins a family of names (HGGothicM, HGMinchoE, ...): one more capital follows it.
+        if (n.size() == 2 ? face.size() > 2 && face.startsWith(n) && face[2].isUpper()
+                          : face.startsWith(n, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The family with the same letter widths as a common Windows face, so that text keeps its length.
+QString MetricCompatibleFamily(const QString& face) {
+    static const struct {
+        const char* face;
+        const char* family;
+    } kFaces[] = {
+        {"Arial", "Liberation Sans"},
+        {"Arial MT", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Helv", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Microsoft Sans Serif", "Liberation Sans"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Helvetica Narrow", "Liberation Sans Narrow"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times New Roman PS", "Liberation Serif"},
+        {"Times", "Liberation Serif"},
+        {"Times Roman", "Liberation Serif"},
+        {"Tms Rmn", "Liberation Serif"},
+        {"MS Serif", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+        {"Courier New PS", "Liberation Mono"},
+    };
+    for (const auto& row : kFaces)
+        if (face.compare(QLatin1String(row.face), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(row.family);
+    return {};
+}
+
+#ifdef KAMIBA_HAVE_FONTCONFIG
+
+// The language of a character set, for fontconfig to choose among families that lack the face;
+// the default set follows the desktop's language.
+const char* LanguageOf(int charset) {
+    switch (charset) {
+        case 0:
+            return "en";
+        case 128:
+            return "ja";
+        case 129:
+        case 130:
+            return "ko";
+        case 134:
+            return "zh-cn";
+        case 136:
+            return "zh-tw";
+        case 161:
+            return "el";
+        case 162:
+            return "tr";
+        case 163:
+            return "vi";
+        case 177:
+            return "he";
+        case 178:
+            return "ar";
+        case 186:
+            return "lt";
+        case 204:
+            return "ru";
+        case 222:
+            return "th";
+        case 238:
+            return "pl";
+        default:
+            return nullptr;
+    }
+}
+
+// The family fontconfig would draw a face with: the face itself, a family it configures as the face's
+// stand-in, or the default family of the face's kind (serif, monospace, sans-serif) for its language.
+QString FontconfigFamily(const QString& face, const Font& f) {
+    if (!FcInit()) return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    const QByteArray name = face.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    const int kind = f.pitchFamily & 0xF0;
+    const char* generic = kind == 0x10                                 ? "serif"
+                          : (kind == 0x30 || (f.pitchFamily & 3) == 1) ? "monospace"
+                                                                       : "sans-serif";
+    FcValue value;
+    value.type = FcTypeString;
+    value.u.s = reinterpret_cast<const FcChar8*>(generic);
+    FcPatternAddWeak(pattern, FC_FAMILY, value, FcTrue);
+    if (const char* language = LanguageOf(f.charset))
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    QString family;
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
+        family = QString::fromUtf8(reinterpret_cast<const char*>(found));
+    if (match) FcPatternDestroy(match);
+    return family;
+}
+
+#else
+
+QString FontconfigFamily(const QString&, const Font&) {
+    return {};
+}
+
+#endif
+
+// The faces a picture has named so far, each with what else fontconfig is told about it.
+struct Faces {
+    QStringList named;
+
+    // Whether the font's face may be named: it was, or there is room for one more.
+    bool Admit(const QString& key) {
+        if (named.contains(key)) return true;
+        if (named.size() >= kMaxFaces) return false;
+        named << key;
+        return true;
+    }
+};
+
+QString FaceKey(const QString& face, const Font& f) {
+    return face.toCaseFolded() + u'/' + QString::number(f.pitchFamily) + u'/' + QString::number(f.charset);
+}
+
+// fontconfig's family for a face, remembered.
+QString BestFamily(const QString& face, const Font& f) {
+    static QMutex mutex;
+    static QHash<QString, QString> remembered;
+    const QString key = FaceKey(face, f);
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = remembered.constFind(key); found != remembered.cend()) return *found;
+    }
+    const QString family = FontconfigFamily(face, f);
+    const QMutexLocker lock(&mutex);
+    if (remembered.size() < kMaxRememberedFaces) remembered.insert(key, family);
+    return family;
+}
+
+// The families a font is drawn with, best first: the face itself when it is installed, its
+// metric-compatible family or fontconfig's choice for it, then the Japanese family of its kind,
+// which also gives the characters the others lack. Symbol text takes families that hold the
+// Greek letters, the signs and the brace pieces.
+QStringList FamiliesFor(const Font& f, Faces& faces) {
+    const QString japanese = IsRoman(f) ? QStringLiteral("IPAMincho") : QStringLiteral("IPAGothic");
+    if (f.charset == kSymbolText)
+        return {QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans"), japanese};
+    QStringList families;
+    const bool named = !f.face.isEmpty() && faces.Admit(FaceKey(f.face, f));
+    if (named) families << f.face;
+    const QString bare = BareFace(f.face);
+    if (!bare.isEmpty() && !IsJapaneseFace(bare)) {
+        QString stand = MetricCompatibleFamily(bare);
+        if (stand.isEmpty() && named) stand = BestFamily(bare, f);
+        if (!stand.isEmpty() && !families.contains(stand, Qt::CaseInsensitive)) families << stand;
+    }
+    families << japanese;
+    return families;
+}
+
+bool HasBoldFace(const QString& family) {
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.cbegin(), styles.cend(), [&](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
+}
+
+// The average width of a font's characters as the system reckons it: the letters and the space,
+// each by how often it occurs in English text.
+double AverageCharWidth(const QFontMetricsF& m) {
+    static constexpr int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                         56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
+    double sum = 166 * m.horizontalAdvance(QChar(u' '));
+    for (int i = 0; i < 26; ++i)
+        sum += kWeights[i] * m.horizontalAdvance(QChar(static_cast<char16_t>(u'a' + i)));
+    return sum / 1000;
+}
+
+// The Qt font for a font record heightPx pixels high (the em, or with a positive record height the
+// cell) and, when widthPx is not 0, widthPx pixels wide on average: the font is stretched from the
+// width of the family it falls back to.
+QFont QtFont(const Font& f, double heightPx, double widthPx, QPaintDevice* device, Faces& faces) {
+    QFont font;
+    font.setFamilies(FamiliesFor(f, faces));
+    const double px = std::clamp(heightPx, 0.5, 2048.0);
+    font.setPointSizeF(px * 72 / 96);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strike);
+    if (f.height > 0) {
+        // A positive height is the cell height, internal leading included.
+        const QFontMetricsF m(font, device);
+        if (m.height() > 0) font.setPointSizeF(std::clamp(px * px / m.height(), 0.5, 2048.0) * 72 / 96);
+    }
+    if (widthPx > 0) {
+        const double average = AverageCharWidth(QFontMetricsF(font, device));
+        if (average > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(widthPx / average * 100)), 1, 4000));
+    }
+    return font;
+}
+
+// RestoreDC: a negative n counts back from the state saved last, a positive one names a state from
+// the first; the states after it are dropped.
+template <typename State>
+void RestoreState(std::vector<State>& saved, State& state, int n) {
+    if (n < 0 && static_cast<std::size_t>(-n) <= saved.size()) {
+        const std::size_t keep = saved.size() - static_cast<std::size_t>(-n);
+        state = saved[keep];
+        saved.resize(keep);
+    } else if (n > 0 && static_cast<std::size_t>(n) <= saved.size()) {
+        state = saved[static_cast<std::size_t>(n) - 1];
+        saved.resize(static_cast<std::size_t>(n) - 1);
+    }
+}
+
+// A font record: sizes, weight, styles, character set, pitch and family, and the face name.
+Font ReadFontRecord(const Record& r) {
+    Font f;
+    f.height = r.S(0);
+    f.width = r.S(1);
+    f.escapement = r.S(2);
+    f.weight = r.S(4);
+    const std::uint8_t* b = r.From(10);
+    if (b && r.SizeFrom(10) >= 8) {
+        f.italic = b[0] != 0;
+        f.underline = b[1] != 0;
+        f.strike = b[2] != 0;
+        f.charset = b[3];
+        f.pitchFamily = b[7];
+    }
+    if (const std::uint8_t* face = r.From(18)) {
+        const std::size_t max = std::min<std::size_t>(r.SizeFrom(18), 32);
+        std::size_t len = 0;
+        while (len < max && face[len] != 0) ++len;
+        f.face =
+            QString::fromStdString(DecodeCp932(std::string_view(reinterpret_cast<const char*>(face), len)));
+    }
+    if (SymbolEncoded(f.face, f.charset)) f.charset = kSymbolText;
+    return f;
+}
+
+// A text record's parts: the reference point, the bytes, each byte's advance when the record gives
+// them, and the rectangle ExtTextOut clips to or fills (logical units) when its options name one.
+struct TextRecord {
+    int x = 0, y = 0;
+    QByteArray bytes;
+    std::vector<int> dx;
+    std::optional<QRect> box;
+    std::uint16_t options = 0;
+};
+
+std::optional<TextRecord> ReadTextRecord(const Record& r) {
+    TextRecord t;
+    if (r.function == kTextOut) {
+        const std::size_t n = r.W(0);
+        const std::size_t words = (n + 1) / 2;
+        if (1 + words + 2 > r.Words()) return std::nullopt;
+        t.bytes = QByteArray(reinterpret_cast<const char*>(r.p + 2), static_cast<qsizetype>(n));
+        t.y = r.S(1 + words);
+        t.x = r.S(2 + words);
+        return t;
+    }
+    t.y = r.S(0);
+    t.x = r.S(1);
+    const int count = r.S(2);
+    t.options = r.W(3);
+    std::size_t at = 4;
+    if ((t.options & 0x0006) && r.Words() >= 8) {
+        t.box = QRect(QPoint(r.S(4), r.S(5)), QPoint(r.S(6), r.S(7)));
+        at = 8;
+    }
+    if (count <= 0) return t;
+    if (!t.box && (t.options & 0x0006)) return std::nullopt;
+    const auto n = static_cast<std::size_t>(count);
+    if (2 * at + n > r.bytes) return std::nullopt;
+    t.bytes = QByteArray(reinterpret_cast<const char*>(r.p + 2 * at), static_cast<qsizetype>(n));
+    const std::size_t dxAt = at + (n + 1) / 2;
+    if (dxAt + n <= r.Words()) {
+        t.dx.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) t.dx.push_back(r.S(dxAt + i));
+    }
+    return t;
+}
+
+// The frame of a metafile that gives no size: the box around what its records draw, in the units of
+// its mapping mode (twips unless it names one). Text is measured in the fonts it is drawn with.
+std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
+    Frame f;
+    f.drawn = true;
+    f.unitsPerInch = h.placeable ? h.inch : 1440;
+    ForEachRecord(bytes, h.records, [&](const Record& r) {
+        if (r.function != kSetMapMode || UnitsPerInch(r.W(0)) == 0) return true;
+        f.unitsPerInch = UnitsPerInch(r.W(0));
+        return false;
+    });
+
+    struct Scan {
+        int mapMode = kMmAnisotropic;
+        QPointF windowOrg, viewportOrg, position;
+        int textAlign = 0;
+        Font font;
+    };
+    Scan st;
+    std::vector<Scan> saved;
+    // The objects by index as the player keeps them; only fonts matter here.
+    std::vector<std::optional<std::optional<Font>>> objects(h.objects);
+    auto addObject = [&](std::optional<Font> font) {
+        for (auto& slot : objects) {
+            if (!slot) {
+                slot = std::move(font);
+                return;
+            }
+        }
+        if (objects.size() < 0xFFFF) objects.emplace_back(std::move(font));
+    };
+
+    double left = kFar, top = kFar, right = -kFar, bottom = -kFar, margin = 1;
+    auto include = [&](const QPointF& p) {
+        left = std::min(left, std::max(p.x(), -kFar));
+        right = std::max(right, std::min(p.x(), kFar));
+        top = std::min(top, std::max(p.y(), -kFar));
+        bottom = std::max(bottom, std::min(p.y(), kFar));
+    };
+    auto scale = [&] {
+        const double upi = UnitsPerInch(st.mapMode);
+        const double s = upi > 0 ? f.unitsPerInch / upi : 1;
+        return QPointF(s, upi > 0 ? -s : s);
+    };
+    auto map = [&](double x, double y) {
+        const QPointF s = scale();
+        return QPointF(std::clamp((x - st.windowOrg.x()) * s.x() + st.viewportOrg.x(), -kFar, kFar),
+                       std::clamp((y - st.windowOrg.y()) * s.y() + st.viewportOrg.y(), -kFar, kFar));
+    };
+    auto includeBox = [&](int l, int t, int r, int b) {
+        include(map(l, t));
+        include(map(r, b));
+    };
+
+    // Text is measured at this many pixels to the em and scaled to the picture's units.
+    constexpr double kProbePx = 100;
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.setDotsPerMeterX(3780);
+    probe.setDotsPerMeterY(3780);
+    Faces faces;
+    // Text is measured in its font for this many records, and estimated from its size after them.
+    int measuresLeft = 20'000;
+    struct Measure {
+        Font record;
+        double perUnit;
+        QFont font;
+    };
+    std::optional<Measure> measure;
+
+    ForEachRecord(bytes, h.records, [&](const Record& r) {
+        switch (r.function) {
+            case kSaveDc:
+                if (saved.size() < kMaxSavedStates) saved.push_back(st);
+                break;
+            case kRestoreDc:
+                RestoreState(saved, st, r.S(0));
+                break;
+            case kSetMapMode:
+                if (r.W(0) >= kMmText && r.W(0) <= kMmAnisotropic) st.mapMode = r.W(0);
+                break;
+            case kSetTextAlign:
+                st.textAlign = r.W(0);
+                break;
+            case kSetWindowOrg:
+                st.windowOrg = QPointF(r.S(1), r.S(0));
+                break;
+            case kSetViewportOrg:
+                st.viewportOrg = QPointF(r.S(1), r.S(0));
+                break;
+            case kOffsetWindowOrg:
+                st.windowOrg += QPointF(r.S(1), r.S(0));
+                break;
+            case kOffsetViewportOrg:
+                st.viewportOrg += QPointF(r.S(1), r.S(0));
+                break;
+            case kCreatePenIndirect:
+                margin = std::max(margin, std::abs(r.S(1)) / 2.0 + 1);
+                addObject(std::nullopt);
+                break;
+            case kCreateBrushIndirect:
+            case kDibCreatePatternBrush:
+            case kCreatePatternBrush:
+            case kCreateRegion:
+            case kCreatePalette:
+                addObject(std::nullopt);
+                break;
+            case kCreateFontIndirect:
+                addObject(ReadFontRecord(r));
+                break;
+            case kSelectObject:
+                if (r.W(0) < objects.size() && objects[r.W(0)] && *objects[r.W(0)])
+                    st.font = **objects[r.W(0)];
+                break;
+            case kDeleteObject:
+                if (r.W(0) < objects.size()) objects[r.W(0)].reset();
+                break;
+            case kMoveTo:
+                st.position = QPointF(r.S(1), r.S(0));
+                break;
+            case kLineTo:
+                include(map(st.position.x(), st.position.y()));
+                st.position = QPointF(r.S(1), r.S(0));
+                include(map(st.position.x(), st.position.y()));
+                break;
+            case kRectangle:
+            case kEllipse:
+                includeBox(r.S(3), r.S(2), r.S(1), r.S(0));
+                break;
+            case kRoundRect:
+                includeBox(r.S(5), r.S(4), r.S(3), r.S(2));
+                break;
+            case kArc:
+            case kPie:
+            case kChord:
+                includeBox(r.S(7), r.S(6), r.S(5), r.S(4));
+                break;
+            case kSetPixel:
+                include(map(r.S(3), r.S(2)));
+                break;
+            case kPolygon:
+            case kPolyline:
+            case kPolyPolygon: {
+                // Every point of the record's point list, whatever the polygons' counts say.
+                const std::size_t first = r.function == kPolyPolygon ? 1 + r.W(0) : 1;
+                for (std::size_t i = first; i + 1 < r.Words(); i += 2) include(map(r.S(i), r.S(i + 1)));
+                break;
+            }
+            case kPatBlt:
+                includeBox(r.S(5), r.S(4), r.S(5) + r.S(3), r.S(4) + r.S(2));
+                break;
+            case kStretchDib:
+                includeBox(r.S(10), r.S(9), r.S(10) + r.S(8), r.S(9) + r.S(7));
+                break;
+            case kDibStretchBlt:
+            case kStretchBlt:
+                if (r.Words() == 11)
+                    includeBox(r.S(10), r.S(9), r.S(10) + r.S(8), r.S(9) + r.S(7));
+                else
+                    includeBox(r.S(9), r.S(8), r.S(9) + r.S(7), r.S(8) + r.S(6));
+                break;
+            case kDibBitBlt:
+            case kBitBlt:
+                if (r.Words() == 9)
+                    includeBox(r.S(8), r.S(7), r.S(8) + r.S(6), r.S(7) + r.S(5));
+                else
+                    includeBox(r.S(7), r.S(6), r.S(7) + r.S(5), r.S(6) + r.S(4));
+                break;
+            case kSetDibToDev:
+                includeBox(r.S(8), r.S(7), r.S(8) + r.S(6), r.S(7) + r.S(5));
+                break;
+            case kTextOut:
+            case kExtTextOut: {
+                const std::optional<TextRecord> t = ReadTextRecord(r);
+                if (!t) break;
+                if (t->box && (t->options & 0x0002))
+                    includeBox(t->box->left(), t->box->top(), t->box->right(), t->box->bottom());
+                if (t->bytes.isEmpty()) break;
+                const QPointF s = scale();
+                const double em = st.font.height == 0 ? f.unitsPerInch / 6 : std::abs(st.font.height * s.y());
+                double width = 0, ascent = 0.9 * em, cell = 1.15 * em;
+                for (int d : t->dx) width += d;
+                width *= std::abs(s.x());
+                if (measuresLeft > 0) {
+                    --measuresLeft;
+                    const double perUnit = kProbePx / em;  // probe pixels to the picture's unit
+                    if (!measure || measure->record != st.font || measure->perUnit != perUnit) {
+                        const double widthPx = std::abs(st.font.width * s.x()) * perUnit;
+                        measure =
+                            Measure{st.font, perUnit, QtFont(st.font, kProbePx, widthPx, &probe, faces)};
+                    }
+                    const QFontMetricsF m(measure->font, &probe);
+                    if (t->dx.empty())
+                        width = m.horizontalAdvance(DecodeText(t->bytes, st.font.charset)) / perUnit;
+                    ascent = m.ascent() / perUnit;
+                    cell = m.height() / perUnit;
+                } else if (t->dx.empty()) {
+                    // Past the texts measured, a character is as wide as the font says or half its em.
+                    const double average = st.font.width != 0 ? std::abs(st.font.width * s.x()) : em / 2;
+                    width = static_cast<double>(t->bytes.size()) * average;
+                }
+                const bool updateCp = (st.textAlign & 1) != 0;
+                const QPointF at = updateCp ? map(st.position.x(), st.position.y()) : map(t->x, t->y);
+                const int horizontal = st.textAlign & 6, vertical = st.textAlign & 24;
+                const double x0 = horizontal == 2 ? -width : horizontal == 6 ? -width / 2 : 0;
+                const double y0 = vertical == 24 ? -ascent : vertical == 8 ? -cell : 0;
+                // The text's box, turned with the text about its reference point.
+                const double angle = -st.font.escapement / 10.0 * std::numbers::pi / 180;
+                const double c = std::cos(angle), sn = std::sin(angle);
+                for (const QPointF& corner : {QPointF(x0, y0), QPointF(x0 + width, y0),
+                                              QPointF(x0, y0 + cell), QPointF(x0 + width, y0 + cell)})
+                    include(at + QPointF(corner.x() * c - corner.y() * sn, corner.x() * sn + corner.y() * c));
+                if (updateCp) st.position.rx() += width / std::abs(s.x()) * (s.x() < 0 ? -1 : 1);
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
+    });
+    if (left > right || top > bottom) return std::nullopt;
+    f.left = left - margin;
+    f.top = top - margin;
+    f.width = right - left + 2 * margin;
+    f.height = bottom - top + 2 * margin;
+    return f;
+}
 
 struct Object {
     enum class Kind { Pen, Brush, Font, Region, Other } kind = Kind::Other;
@@ -364,7 +991,7 @@ public:
         painter_.setRenderHint(QPainter::TextAntialiasing);
         painter_.setRenderHint(QPainter::SmoothPixmapTransform);
         objects_.resize(objects);
-        st_.windowOrg = st_.viewportOrg = QPointF(frame.left, frame.top);
+        st_.windowOrg = st_.viewportOrg = frame.drawn ? QPointF() : QPointF(frame.left, frame.top);
         st_.windowExt = st_.viewportExt = QPointF(frame.width, frame.height);
     }
 
@@ -394,7 +1021,8 @@ private:
     void ArcShape(const Record& r, int kind);
     void Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
               const std::optional<QRectF>& rect, std::uint16_t options);
-    QFont MakeFont(double* ascent) const;
+    QFont MakeFont(double* ascent);
+    void DrawString(const QPointF& at, const QString& text, const QFont& font);
     void Blit(const QImage& source, QRectF sourceRect, double x, double y, double w, double h,
               std::uint32_t rop);
     void RasterOp(const QRect& target, const QImage* source, const QRectF& sourceRect, bool flipX, bool flipY,
@@ -409,6 +1037,15 @@ private:
     State st_;
     std::vector<State> saved_;
     std::vector<std::optional<Object>> objects_;
+    struct MadeFont {
+        Font record;
+        double px, widthPx;
+        QFont font;
+        double ascent;
+        double bolden;  // the width of the outline that emboldens the glyphs, or 0
+    };
+    std::optional<MadeFont> madeFont_;
+    Faces faces_;
 };
 
 QPointF Player::Scale() const {
@@ -578,38 +1215,38 @@ void Player::ArcShape(const Record& r, int kind) {
     Shape(path, kind != 0);
 }
 
-QFont Player::MakeFont(double* ascent) const {
+QFont Player::MakeFont(double* ascent) {
     const Font& f = st_.font;
-    QFont font;
-    QStringList families;
-    if (!f.face.isEmpty()) families << f.face;
-    // Japanese text needs a face that has it; serif faces are the Mincho kind.
-    families << (((f.pitchFamily & 0xF0) == 0x10) ? QStringLiteral("IPAMincho")
-                                                  : QStringLiteral("IPAGothic"));
-    font.setFamilies(families);
-    double px = f.height == 0
-                    ? 16.0 * image_.height() / NonZero(std::abs(frame_.height) / frame_.unitsPerInch * 96)
-                    : std::abs(f.height) * DeviceScaleY();
-    px = std::clamp(px, 0.5, 2048.0);
-    font.setPointSizeF(px * 72 / 96);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strike);
-    if (f.height > 0) {
-        // A positive height is the cell height, internal leading included.
-        const QFontMetricsF m(font, &image_);
-        if (m.height() > 0) font.setPointSizeF(std::clamp(px * px / m.height(), 0.5, 2048.0) * 72 / 96);
+    const double px =
+        f.height == 0 ? 16.0 * image_.height() / NonZero(std::abs(frame_.height) / frame_.unitsPerInch * 96)
+                      : std::abs(f.height) * DeviceScaleY();
+    const double widthPx = std::abs(f.width) * DeviceScaleX();
+    // Text records mostly follow one another in one font: it is made once for them.
+    if (!madeFont_ || madeFont_->record != f || madeFont_->px != px || madeFont_->widthPx != widthPx) {
+        QFont font = QtFont(f, px, widthPx, &image_, faces_);
+        // A family without a bold face is emboldened here: Qt does it only for glyphs small enough
+        // to keep as bitmaps, and big titles would lose their weight.
+        double bolden = 0;
+        if (font.weight() >= QFont::DemiBold && !HasBoldFace(QFontInfo(font).family())) {
+            bolden = QFontInfo(font).pixelSize() / 24.0;
+            font.setWeight(QFont::Normal);
+        }
+        madeFont_ = MadeFont{f, px, widthPx, font, QFontMetricsF(font, &image_).ascent(), bolden};
     }
-    if (f.width != 0) {
-        const QFontMetricsF m(font, &image_);
-        const double wanted = std::abs(f.width) * DeviceScaleX();
-        if (m.averageCharWidth() > 0)
-            font.setStretch(
-                std::clamp(static_cast<int>(std::lround(wanted / m.averageCharWidth() * 100)), 1, 4000));
+    *ascent = madeFont_->ascent;
+    return madeFont_->font;
+}
+
+void Player::DrawString(const QPointF& at, const QString& text, const QFont& font) {
+    if (madeFont_ && madeFont_->bolden > 0) {
+        QPainterPath path;
+        path.addText(at, font, text);
+        painter_.fillPath(path, st_.textColour);
+        painter_.strokePath(
+            path, QPen(st_.textColour, madeFont_->bolden, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        return;
     }
-    *ascent = QFontMetricsF(font, &image_).ascent();
-    return font;
+    painter_.drawText(at, text);
 }
 
 void Player::Text(double x, double y, const QByteArray& bytes, const std::vector<int>* dx,
@@ -669,11 +1306,11 @@ void Player::Text(double x, double y, const QByteArray& bytes, const std::vector
     if (dx) {
         double pen = left;
         for (std::size_t i = 0; i < chars.size(); ++i) {
-            painter_.drawText(QPointF(pen, baseline), chars[i]);
+            DrawString(QPointF(pen, baseline), chars[i], font);
             pen += advances[i];
         }
     } else {
-        painter_.drawText(QPointF(left, baseline), text);
+        DrawString(QPointF(left, baseline), text, font);
     }
     painter_.restore();
     if (updateCp) st_.position.rx() += width / NonZero(DeviceScaleX()) * (Scale().x() < 0 ? -1 : 1);
@@ -791,18 +1428,9 @@ bool Player::Play(const Record& r) {
         case kSaveDc:
             if (saved_.size() < kMaxSavedStates) saved_.push_back(st_);
             break;
-        case kRestoreDc: {
-            const int n = r.S(0);
-            if (n < 0 && static_cast<std::size_t>(-n) <= saved_.size()) {
-                const std::size_t keep = saved_.size() - static_cast<std::size_t>(-n);
-                st_ = saved_[keep];
-                saved_.resize(keep);
-            } else if (n > 0 && static_cast<std::size_t>(n) <= saved_.size()) {
-                st_ = saved_[static_cast<std::size_t>(n) - 1];
-                saved_.resize(static_cast<std::size_t>(n) - 1);
-            }
+        case kRestoreDc:
+            RestoreState(saved_, st_, r.S(0));
             break;
-        }
         case kSetBkMode:
             st_.bkMode = r.W(0);
             break;
@@ -881,8 +1509,12 @@ bool Player::Play(const Record& r) {
             o.brush.style = 3;
             o.brush.colour = Qt::gray;
             if (r.function == kDibCreatePatternBrush) {
-                o.brush.pattern =
-                    r.W(0) == 3 ? Bitmap16(r.From(4), r.SizeFrom(4)) : ReadDib(r.From(4), r.SizeFrom(4));
+                // The pattern style names an old bitmap, but writers put a DIB there as well: the
+                // bytes tell which it is.
+                const QByteArray target = QByteArray::fromRawData(reinterpret_cast<const char*>(r.From(4)),
+                                                                  static_cast<qsizetype>(r.SizeFrom(4)));
+                o.brush.pattern = r.W(0) == 3 && !LooksLikeBitmap(target) ? Bitmap16(r.From(4), r.SizeFrom(4))
+                                                                          : ReadDib(r.From(4), r.SizeFrom(4));
             } else {
                 // The old pattern brush: a bitmap header, 18 bytes the system kept, then the bits.
                 QByteArray header(reinterpret_cast<const char*>(r.p),
@@ -899,26 +1531,7 @@ bool Player::Play(const Record& r) {
         case kCreateFontIndirect: {
             Object o;
             o.kind = Object::Kind::Font;
-            Font& f = o.font;
-            f.height = r.S(0);
-            f.width = r.S(1);
-            f.escapement = r.S(2);
-            f.weight = r.S(4);
-            const std::uint8_t* b = r.From(10);
-            if (b && r.SizeFrom(10) >= 8) {
-                f.italic = b[0] != 0;
-                f.underline = b[1] != 0;
-                f.strike = b[2] != 0;
-                f.charset = b[3];
-                f.pitchFamily = b[7];
-            }
-            if (const std::uint8_t* face = r.From(18)) {
-                const std::size_t max = std::min<std::size_t>(r.SizeFrom(18), 32);
-                std::size_t len = 0;
-                while (len < max && face[len] != 0) ++len;
-                f.face = QString::fromStdString(
-                    DecodeCp932(std::string_view(reinterpret_cast<const char*>(face), len)));
-            }
+            o.font = ReadFontRecord(r);
             AddObject(std::move(o));
             break;
         }
@@ -1049,42 +1662,23 @@ bool Player::Play(const Record& r) {
             painter_.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), ColourOf(r.D(0)));
             break;
         }
-        case kTextOut: {
-            const std::size_t n = r.W(0);
-            const std::size_t words = (n + 1) / 2;
-            if (1 + words + 2 > r.Words()) break;
-            const QByteArray text(reinterpret_cast<const char*>(r.p + 2), static_cast<qsizetype>(n));
-            Text(r.S(2 + words), r.S(1 + words), text, nullptr, std::nullopt, 0);
-            break;
-        }
+        case kTextOut:
         case kExtTextOut: {
-            const int y = r.S(0), x = r.S(1);
-            const int count = r.S(2);
-            const std::uint16_t options = r.W(3);
-            if (count <= 0) {
+            const std::optional<TextRecord> t = ReadTextRecord(r);
+            if (!t) break;
+            const std::optional<QRectF> rect =
+                t->box
+                    ? std::optional(MapRect(t->box->left(), t->box->top(), t->box->right(), t->box->bottom()))
+                    : std::nullopt;
+            if (t->bytes.isEmpty()) {
                 // Nothing to write, but an opaque rectangle is still filled.
-                if ((options & 0x0002) && r.Words() >= 8) {
+                if (rect && (t->options & 0x0002)) {
                     ApplyClip();
-                    painter_.fillRect(MapRect(r.S(4), r.S(5), r.S(6), r.S(7)), st_.bkColour);
+                    painter_.fillRect(*rect, st_.bkColour);
                 }
                 break;
             }
-            std::size_t at = 4;
-            std::optional<QRectF> rect;
-            if (options & 0x0006) {
-                rect = MapRect(r.S(4), r.S(5), r.S(6), r.S(7));
-                at = 8;
-            }
-            const auto n = static_cast<std::size_t>(count);
-            if (2 * at + n > r.bytes) break;
-            const QByteArray text(reinterpret_cast<const char*>(r.p + 2 * at), static_cast<qsizetype>(n));
-            const std::size_t dxAt = at + (n + 1) / 2;
-            std::vector<int> dx;
-            if (dxAt + n <= r.Words()) {
-                dx.reserve(n);
-                for (std::size_t i = 0; i < n; ++i) dx.push_back(r.S(dxAt + i));
-            }
-            Text(x, y, text, dx.empty() ? nullptr : &dx, rect, options);
+            Text(t->x, t->y, t->bytes, t->dx.empty() ? nullptr : &t->dx, rect, t->options);
             break;
         }
         case kPatBlt: {
