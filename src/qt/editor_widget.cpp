@@ -230,11 +230,9 @@ void EditorWidget::NotifyResized() {
 }
 
 void EditorWidget::closeEvent(QCloseEvent* event) {
-    if (gate_.Busy()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    // The program hides the editor itself (or ends): Qt's own hiding would bypass it.
+    event->ignore();
+    if (gate_.Busy()) return;
     const bool shutdown = qApp->isSavingSession();
     gate_.Deliver([shutdown](EventSink& sink) { sink.EditorClosed(shutdown); });
 }

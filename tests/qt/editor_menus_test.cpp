@@ -105,7 +105,7 @@ TEST_F(QtEditorTest, ActivationResizeAndCloseReachTheProgram) {
     EXPECT_EQ(sink.With("EditorResized").size(), 1u);
     editor().close();
     EXPECT_EQ(sink.With("EditorClosed"), (std::vector<std::string>{"EditorClosed"}));
-    EXPECT_FALSE(editor().IsVisible());
+    EXPECT_TRUE(editor().IsVisible()) << "the program decides what a close does";
 }
 
 TEST_F(QtEditorTest, ADeactivationInsideAHandlerArrivesAfterIt) {
