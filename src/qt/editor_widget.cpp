@@ -32,6 +32,7 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     column->addWidget(client_, 1);
     setCentralWidget(central);
     client_->setObjectName(QStringLiteral("client"));
+    client_->installEventFilter(this);
     textBox_->setObjectName(QStringLiteral("Text1"));
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setTabChangesFocus(false);
@@ -226,7 +227,18 @@ void EditorWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void EditorWidget::NotifyResized() {
+    // The program's answer lays the window out again, which must not call back in here.
+    if (notifying_) return;
+    notifying_ = true;
     gate_.DeliverAlways([](EventSink& sink) { sink.EditorResized(); });
+    notifying_ = false;
+}
+
+bool EditorWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The client area also changes when a row of menus comes or goes or the window is first laid out
+    // on showing, while the window keeps its size: the edit box follows it all the same.
+    if (watched == client_ && event->type() == QEvent::Resize && !inSetGeometry_) NotifyResized();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWidget::closeEvent(QCloseEvent* event) {

@@ -48,6 +48,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool iconSet_ = false;
@@ -69,6 +70,7 @@ private:
     bool active_ = false;
     QTimer activationRetry_;
     bool inSetGeometry_ = false;
+    bool notifying_ = false;
     mutable QMargins frame_;
     // The twips of the last placement and the frame's pixels they came to.
     std::optional<TwipRect> placed_;

@@ -323,7 +323,6 @@ TEST_F(EditorTest, EditorEvents) {
     platform.editor.geometry = {0, 0, 5000, 3000};
     OnEditorResized(*program);
     EXPECT_EQ(platform.editor.textBoxRect, (TwipRect{0, 0, 4880, 2280}));
-
 }
 
 TEST_F(EditorTest, ClosingTheEditorDropsTheEditAndTheSessionEndEndsTheProgram) {
