@@ -11,6 +11,8 @@
 #include "qt/menu_rows.h"
 #include "qt/menus.h"
 
+class QKeyEvent;
+
 namespace kamiba {
 
 // The editor window Form1: an ordinary resizable window whose menu bar is built from the menu table,
@@ -53,6 +55,11 @@ protected:
 private:
     bool iconSet_ = false;
     void NotifyResized();
+    // Esc and Ctrl+Enter in the edit box: the command they stand for, when the menu bar offers it.
+    // True when the key is one of them (it is then not typed).
+    bool CommandKey(const QKeyEvent& key);
+    // The edit box's menu at a screen position, with the keys beside the captions.
+    void EditMenu(const QPoint& at);
     // The frame the window manager puts around the window, as far as it is known.
     QMargins Frame() const;
     // Tells the program the activation state if it differs from what it was last told; while the
