@@ -2,7 +2,7 @@
 # The editor as a desktop user meets it, with or without a window manager: at the first start its
 # edit box fills it to the bottom; Esc drops an edit and Ctrl+Enter applies it; the message of a
 # memo is a dialog of that memo, kept out of the task list. Under openbox the close button (Alt+F4)
-# drops the edit and the program goes on.
+# drops the edit and the program goes on, and a minimised message comes back with its memo.
 # Usage: editor_e2e.sh path/to/kamiba [openbox]
 source "$(dirname "$0")/lib.sh"
 WM=${2:-}
@@ -77,6 +77,16 @@ if [ -n "$box" ]; then
     xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the message has a task-bar entry"
     xprop -id "$box" _MOTIF_WM_HINTS | grep -q '0x3, 0x26, 0x1e' ||
         fail "the message asks for minimise or maximise buttons: $(xprop -id "$box" _MOTIF_WM_HINTS)"
+    if [ "$WM" = openbox ]; then
+        # openbox keeps a minimise button on every dialog and minimises the memo with it; with no
+        # task-bar entry to bring them back by, the dialog comes back by itself.
+        normal() { xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
+        xdotool windowminimize "$box"
+        # A poll alone could see the state from before the minimise.
+        sleep 0.5
+        wait_for 5 normal "$box" || fail "the minimised message did not come back"
+        wait_for 5 normal "$memo" || fail "the memo did not come back with its message"
+    fi
     xdotool windowfocus --sync "$box" 2>/dev/null
     xdotool key Return
     wait_for 5 editor_hidden || fail "the message did not close"

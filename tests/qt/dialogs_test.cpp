@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 
+#include "qt/editor_widget.h"
 #include "qt/font_names.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
@@ -74,6 +75,15 @@ TEST_F(QtDialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
 
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(platform.InputPrompt("m", "t", "x"), std::nullopt);
+
+    // A prompt without a title reads as the program's, not as the executable's name.
+    QString untitled;
+    WhenModal([&](QWidget* w) {
+        untitled = w->windowTitle();
+        static_cast<QDialog*>(w)->reject();
+    });
+    platform.InputPrompt("年月（YYYY/MM）を指定してください。", "", "2024/05");
+    EXPECT_EQ(untitled, QStringLiteral("かみば"));
 }
 
 TEST_F(QtDialogTest, FontDialogReturnsFontEffectsAndColour) {
@@ -361,6 +371,44 @@ TEST_P(QtModalGateTest, NoTickOrMenuClickRunsWhileItIsOpen) {
     EXPECT_TRUE(WaitFor([&] { return sink.ticks > ticksBefore; }));
     platform.SetTimerEnabled(false);
     EXPECT_FALSE(platform.Timer().isActive());
+}
+
+// Every dialog belongs to a window: the editor while it is shown, else the memo whose pop-up menu
+// chose the command; it has a title and a close button but no buttons to minimise or maximise it.
+TEST_P(QtModalGateTest, ItIsADialogOfTheEditorOrOfTheMemo) {
+    if (std::string(GetParam().name) == "PopupMenu") GTEST_SKIP() << "the pop-up menu is no dialog";
+    const auto owner = [&](QWidget*& seen, Qt::WindowFlags& flags) {
+        WhenModal([&](QWidget* w) {
+            seen = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+            flags = w->windowFlags();
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+        });
+        GetParam().open(platform);
+    };
+    EditorWidget& editor = platform.EditorWidgetRef();
+    editor.Show();
+    ASSERT_TRUE(WaitFor([&] { return editor.isVisible(); }));
+    QWidget* seen = nullptr;
+    Qt::WindowFlags flags;
+    owner(seen, flags);
+    EXPECT_EQ(seen, &editor);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    editor.Hide();
+
+    // Without the editor: the memo whose pop-up menu was opened.
+    std::unique_ptr<MemoWindow> memo = platform.CreateMemoWindow(0);
+    memo->SetGeometry(TwipRect{1500, 1500, 3000, 1500});
+    memo->Show();
+    QWidget* memoWidget = QApplication::topLevelAt(QPoint(150, 130));
+    ASSERT_NE(memoWidget, nullptr);
+    WhenModal([](QWidget* w) { w->close(); });
+    platform.PopupMenu(150, 130);
+    seen = nullptr;
+    owner(seen, flags);
+    EXPECT_EQ(seen, memoWidget);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
 INSTANTIATE_TEST_SUITE_P(
