@@ -140,40 +140,6 @@ void QtPlatform::PlaceOnMemoScreen(QWidget& dialog, QSize size) const {
 
 namespace {
 
-// A dialog is a dialog of the window it belongs to (DialogParent): a title and a close button, no
-// buttons to minimise or maximise it, and no task-bar entry of its own (memos have none for it to
-// go under). It stays above memos that are kept on top, so that it is never hidden behind one, and
-// carries the program's icon (memo windows carry none: an icon on each would cost the X server
-// several pixmaps per memo, and the program an idle timer).
-// A window manager may still minimise a dialog, and with it the window it belongs to; neither has a
-// task-bar entry to bring it back by, so the dialog comes straight back.
-class KeepShown final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && event->type() == QEvent::WindowStateChange && widget->isMinimized()) {
-            QTimer::singleShot(0, widget, [widget] {
-                widget->showNormal();
-                widget->raise();
-                widget->activateWindow();
-            });
-        }
-        return false;
-    }
-};
-
-void PrepareDialog(QWidget& dialog) {
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    dialog.setWindowIcon(ProgramIcon());
-    dialog.winId();
-    KeepOutOfTaskList(dialog.windowHandle());
-    dialog.installEventFilter(new KeepShown(&dialog));
-}
-
 // A file dialog large enough for its detailed list to show every column whole: names, sizes, kinds
 // and dates.
 QSize FileDialogSize(QFileDialog& dialog) {
