@@ -375,8 +375,9 @@ TEST_P(QtModalGateTest, NoTickOrMenuClickRunsWhileItIsOpen) {
 
 // Every dialog belongs to a window: the editor while it is shown, else the memo whose pop-up menu
 // chose the command; it has a title and a close button but no buttons to minimise or maximise it.
-TEST_P(QtModalGateTest, ItIsADialogOfTheEditorOrOfTheMemo) {
-    if (std::string(GetParam().name) == "PopupMenu") GTEST_SKIP() << "the pop-up menu is no dialog";
+class QtDialogOwnerTest : public QtModalGateTest {};
+
+TEST_P(QtDialogOwnerTest, ItIsADialogOfTheEditorOrOfTheMemo) {
     const auto owner = [&](QWidget*& seen, Qt::WindowFlags& flags) {
         WhenModal([&](QWidget* w) {
             seen = w->parentWidget() ? w->parentWidget()->window() : nullptr;
@@ -411,16 +412,24 @@ TEST_P(QtModalGateTest, ItIsADialogOfTheEditorOrOfTheMemo) {
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryModalCall, QtModalGateTest,
-    ::testing::Values(ModalRow{"MessageBox", [](QtPlatform& p) { p.MessageBox("x", "y"); }},
-                      ModalRow{"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
-                      ModalRow{"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
-                      ModalRow{"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
-                      ModalRow{"FileOpenDialog",
-                               [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|", ""); }},
-                      ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
-    [](const ::testing::TestParamInfo<ModalRow>& row) { return std::string(row.param.name); });
+const ModalRow kDialogRows[] = {
+    {"MessageBox", [](QtPlatform& p) { p.MessageBox("x", "y"); }},
+    {"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
+    {"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
+    {"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
+    {"FileOpenDialog", [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|", ""); }},
+};
+
+std::string RowName(const ::testing::TestParamInfo<ModalRow>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModalCall, QtModalGateTest,
+                         ::testing::Values(kDialogRows[0], kDialogRows[1], kDialogRows[2], kDialogRows[3],
+                                           kDialogRows[4],
+                                           ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(EveryDialog, QtDialogOwnerTest, ::testing::ValuesIn(kDialogRows), RowName);
 
 }  // namespace
 }  // namespace kamiba
