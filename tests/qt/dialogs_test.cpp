@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -308,6 +311,17 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
+        // The patterns are shown once, in the descriptions; every column of the list reads whole.
+        EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        const QString date = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)),
+                                                        QLocale::ShortFormat);
+        EXPECT_GT(header->sectionSize(3), metrics.horizontalAdvance(date));
+        EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")));
+        EXPECT_GT(header->sectionSize(0), header->sectionSize(3)) << "the names keep the most room";
         // Typed into the name field: selectFile leaves a focused name field alone and picks the file
         // only once the folder is listed in the background, so the accept could find nothing chosen.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
