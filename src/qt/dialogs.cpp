@@ -14,15 +14,52 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 
 #include "qt/convert.h"
 #include "qt/font_names.h"
+#include "qt/program_icon.h"
+#include "qt/x11_window.h"
 
 namespace kamiba {
+
+namespace {
+
+// A window manager may still minimise a dialog, and with it the window it belongs to; neither has a
+// task-bar entry to bring it back by, so the dialog comes straight back.
+class KeepShown final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && event->type() == QEvent::WindowStateChange && widget->isMinimized()) {
+            QTimer::singleShot(0, widget, [widget] {
+                widget->showNormal();
+                widget->raise();
+                widget->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void PrepareDialog(QWidget& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    dialog.setWindowIcon(ProgramIcon());
+    dialog.winId();
+    KeepOutOfTaskList(dialog.windowHandle());
+    dialog.installEventFilter(new KeepShown(&dialog));
+}
 
 QStringList ConvertFileFilter(const std::string& filter) {
     const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
@@ -266,8 +303,12 @@ void FontEffectsDialog::ColourChosen(int index) {
         return;
     }
     const QColor start = colours_->itemData(lastIndex_).value<QColor>();
-    const QColor chosen =
-        QColorDialog::getColor(start, this, QStringLiteral("色の設定"), QColorDialog::DontUseNativeDialog);
+    QColorDialog dialog(start, this);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    PrepareDialog(dialog);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QStringLiteral("色の設定"));
+    const QColor chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
     if (!chosen.isValid()) {
         colours_->setCurrentIndex(lastIndex_);
         return;

@@ -18,6 +18,13 @@ class QLabel;
 
 namespace kamiba {
 
+// Makes a widget a dialog of the window it belongs to (its parent): a title and a close button, no
+// buttons to minimise or maximise it, and no task-bar entry of its own (memos have none for it to
+// go under). It stays above memos that are kept on top, so that it is never hidden behind one, and
+// carries the program's icon (memo windows carry none: an icon on each would cost the X server
+// several pixmaps per memo, and the program an idle timer). Call it before the dialog is shown.
+void PrepareDialog(QWidget& dialog);
+
 // A filter of the form "description|patterns|description|patterns|" as file-dialog name filters
 // "description (pattern pattern)"; patterns are separated by ";" in the old form.
 QStringList ConvertFileFilter(const std::string& filter);

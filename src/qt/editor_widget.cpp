@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,9 +34,14 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     column->addWidget(client_, 1);
     setCentralWidget(central);
     client_->setObjectName(QStringLiteral("client"));
+    client_->installEventFilter(this);
     textBox_->setObjectName(QStringLiteral("Text1"));
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setTabChangesFocus(false);
+    textBox_->installEventFilter(this);
+    textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(textBox_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { EditMenu(textBox_->viewport()->mapToGlobal(at)); });
     textBox_->setGeometry(TwipsToPixels(design::kEditBoxRect, tppX_, tppY_));
     MemoFont font;
     font.name = ToStdString(JapaneseFontFamily());
@@ -226,15 +233,87 @@ void EditorWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void EditorWidget::NotifyResized() {
+    // The program's answer lays the window out again, which must not call back in here.
+    if (notifying_) return;
+    notifying_ = true;
     gate_.DeliverAlways([](EventSink& sink) { sink.EditorResized(); });
+    notifying_ = false;
+}
+
+bool EditorWidget::CommandKey(const QKeyEvent& key) {
+    const auto deliver = [this](MenuItem item) {
+        // A command the menu bar does not offer now is not reached by its key either.
+        const MenuState& state = menus_->State(item);
+        if (!state.enabled || !state.visible) return false;
+        gate_.Deliver([item](EventSink& sink) { sink.MenuCommand(item); });
+        return true;
+    };
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        deliver(MenuItem::M_FILE_YAME);
+        return true;
+    }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
+        // 貼り替え when the edit has a memo to go to, else a new memo.
+        if (!deliver(MenuItem::M_FILE_HARIKAE)) deliver(MenuItem::M_FILE_HARITUKE);
+        return true;
+    }
+    return false;
+}
+
+void EditorWidget::EditMenu(const QPoint& at) {
+    // The edit box's own menu (undo, redo, cut, copy, paste, ...) with its keys, then the editor's
+    // commands with theirs, as the menu bar offers them now.
+    std::unique_ptr<QMenu> menu(textBox_->createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("EditMenu"));
+    menu->addSeparator();
+    std::vector<std::pair<QAction*, MenuItem>> commands;
+    for (const auto& [item, key] :
+         {std::pair{MenuItem::M_FILE_HARITUKE, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+          std::pair{MenuItem::M_FILE_HARIKAE, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+          std::pair{MenuItem::M_FILE_YAME, QKeySequence(Qt::Key_Escape)}}) {
+        const MenuState& state = menus_->State(item);
+        if (!state.visible) continue;
+        QAction* action = menu->addAction(menus_->Action(item)->text());
+        action->setObjectName(menus_->Action(item)->objectName());
+        // Shown beside the caption; the key itself is taken in the edit box (CommandKey).
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setEnabled(state.enabled);
+        commands.emplace_back(action, item);
+    }
+    // The first of the two Ctrl+Enter items that is on is the one the key reaches.
+    QAction* chosen = menu->exec(at);
+    for (const auto& [action, item] : commands) {
+        if (action != chosen) continue;
+        const MenuItem command = item;
+        gate_.Deliver([command](EventSink& sink) { sink.MenuCommand(command); });
+    }
+}
+
+bool EditorWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textBox_ && event->type() == QEvent::KeyPress &&
+        CommandKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+
+    // Shortcuts of the edit box (undo, cut, ...) are taken before the menu bar's.
+    if (watched == textBox_ && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    // The client area also changes when a row of menus comes or goes or the window is first laid out
+    // on showing, while the window keeps its size: the edit box follows it all the same.
+    if (watched == client_ && event->type() == QEvent::Resize && !inSetGeometry_) NotifyResized();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWidget::closeEvent(QCloseEvent* event) {
-    if (gate_.Busy()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    // The program hides the editor itself (or ends): Qt's own hiding would bypass it.
+    event->ignore();
+    if (gate_.Busy()) return;
     const bool shutdown = qApp->isSavingSession();
     gate_.Deliver([shutdown](EventSink& sink) { sink.EditorClosed(shutdown); });
 }

@@ -11,6 +11,8 @@
 #include "qt/menu_rows.h"
 #include "qt/menus.h"
 
+class QKeyEvent;
+
 namespace kamiba {
 
 // The editor window Form1: an ordinary resizable window whose menu bar is built from the menu table,
@@ -48,10 +50,16 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool iconSet_ = false;
     void NotifyResized();
+    // Esc and Ctrl+Enter in the edit box: the command they stand for, when the menu bar offers it.
+    // True when the key is one of them (it is then not typed).
+    bool CommandKey(const QKeyEvent& key);
+    // The edit box's menu at a screen position, with the keys beside the captions.
+    void EditMenu(const QPoint& at);
     // The frame the window manager puts around the window, as far as it is known.
     QMargins Frame() const;
     // Tells the program the activation state if it differs from what it was last told; while the
@@ -69,6 +77,7 @@ private:
     bool active_ = false;
     QTimer activationRetry_;
     bool inSetGeometry_ = false;
+    bool notifying_ = false;
     mutable QMargins frame_;
     // The twips of the last placement and the frame's pixels they came to.
     std::optional<TwipRect> placed_;

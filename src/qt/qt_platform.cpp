@@ -10,9 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 #include <cmath>
 
 #include "design/window_design.h"
@@ -22,6 +26,7 @@
 #include "qt/memo_widget.h"
 #include "qt/program_icon.h"
 #include "qt/startup.h"
+#include "qt/x11_window.h"
 
 namespace kamiba {
 
@@ -35,8 +40,12 @@ QtPlatform::QtPlatform(QString settingsPath)
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
-    QObject::connect(&timer_, &QTimer::timeout, &timer_,
-                     [this] { gate_.Deliver([](EventSink& sink) { sink.Tick(); }); });
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        if (gate_.Busy()) return;
+        // What a tick shows concerns no memo whose pop-up menu was opened.
+        popupMemo_.clear();
+        gate_.Deliver([](EventSink& sink) { sink.Tick(); });
+    });
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -92,11 +101,16 @@ std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
     EventGate::ModalScope modal(gate_);
     // The commands of the menu open their dialogs on the monitor of the memo it was opened on.
     memoPoint_ = QPoint(xPixels, yPixels);
+    // The memo under the mouse, whose commands' dialogs are its own.
+    QWidget* memo = QApplication::topLevelAt(*memoPoint_);
+    popupMemo_ = memo && memo->objectName() == QLatin1String("Form2") ? memo : nullptr;
     return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
 }
 
 QWidget* QtPlatform::DialogParent() const {
-    return editor_->isVisible() ? editor_.get() : nullptr;
+    if (editor_->isVisible()) return editor_.get();
+    QWidget* memo = popupMemo_.data();
+    return memo && memo->isVisible() ? memo : nullptr;
 }
 
 QScreen* QtPlatform::DialogScreen() const {
@@ -106,14 +120,19 @@ QScreen* QtPlatform::DialogScreen() const {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-void QtPlatform::PlaceOnMemoScreen(QWidget& dialog) const {
-    // Over the editor Qt centres a dialog by itself; without it, on the memo's monitor, not the one
-    // under the pointer or the primary one.
-    if (DialogParent()) return;
+void QtPlatform::PlaceOnMemoScreen(QWidget& dialog, QSize size) const {
     QScreen* screen = DialogScreen();
+    if (size.isValid()) {
+        // As large as asked, but never larger than the monitor's free area.
+        if (screen) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        dialog.resize(size);
+    }
+    // Over the editor Qt centres a dialog by itself; else in the middle of the memo's monitor, not
+    // of the one under the pointer or the primary one, nor around a small memo.
+    if (DialogParent() == editor_.get()) return;
     if (!screen) return;
     dialog.setScreen(screen);
-    dialog.adjustSize();
+    if (!size.isValid()) dialog.adjustSize();
     QRect frame(QPoint(0, 0), dialog.size());
     frame.moveCenter(screen->availableGeometry().center());
     dialog.move(frame.topLeft());
@@ -121,19 +140,42 @@ void QtPlatform::PlaceOnMemoScreen(QWidget& dialog) const {
 
 namespace {
 
-// A dialog stays above memos that are kept on top, so that it is never hidden behind one, and carries
-// the program's icon (memo windows carry none: an icon on each would cost the X server several
-// pixmaps per memo, and the program an idle timer).
-void PrepareDialog(QWidget& dialog) {
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog.setWindowIcon(ProgramIcon());
+// A file dialog large enough for its detailed list to show every column whole: names, sizes, kinds
+// and dates.
+QSize FileDialogSize(QFileDialog& dialog) {
+    const QFontMetrics metrics(dialog.font());
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        const QFontMetrics columns(header->font());
+        const int padding = columns.averageCharWidth() * 4;
+        const QDateTime longDate(QDate(2026, 12, 28), QTime(23, 59, 59));
+        const int date =
+            std::max(columns.horizontalAdvance(QLocale::system().toString(longDate, QLocale::ShortFormat)),
+                     columns.horizontalAdvance(dialog.locale().toString(longDate, QLocale::ShortFormat)));
+        const int size = columns.horizontalAdvance(dialog.locale().formattedDataSize(1023LL * 1024 * 1024));
+        if (header->count() > 3) {
+            header->resizeSection(1, size + padding);
+            header->resizeSection(2, columns.averageCharWidth() * 14 + padding);
+            header->resizeSection(3, date + padding);
+        }
+        // The names take what is left.
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return QSize(metrics.averageCharWidth() * 120, metrics.lineSpacing() * 30);
+}
+
+// What a window without a title of its own shows: the program's name, where Qt would show the
+// name of the executable.
+QString ShownTitle(const std::string& title) {
+    return title.empty() ? QStringLiteral("かみば") : ToQString(title);
 }
 
 }  // namespace
 
 void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
     EventGate::ModalScope modal(gate_);
-    QMessageBox box(QMessageBox::Information, ToQString(title), CoreTextToDisplay(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Information, ShownTitle(title), CoreTextToDisplay(text), QMessageBox::Ok,
                     DialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
     PrepareDialog(box);
@@ -148,7 +190,7 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
     dialog.setObjectName(QStringLiteral("InputPrompt"));
     PrepareDialog(dialog);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(ToQString(title));
+    dialog.setWindowTitle(ShownTitle(title));
     dialog.setLabelText(CoreTextToDisplay(message));
     dialog.setTextValue(CoreTextToDisplay(defaultText));
     PlaceOnMemoScreen(dialog);
@@ -182,14 +224,17 @@ std::optional<Rgb> QtPlatform::ColorDialog(Rgb colour) {
 std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, const std::string& filter,
                                                       const std::string& startFile) {
     EventGate::ModalScope modal(gate_);
-    QFileDialog dialog(DialogParent(), ToQString(title));
+    QFileDialog dialog(DialogParent(), ShownTitle(title));
     dialog.setObjectName(QStringLiteral("FileOpenDialog"));
     PrepareDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // The old descriptions name their patterns already; Qt's own list after them is not shown again.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = ConvertFileFilter(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    PlaceOnMemoScreen(dialog);
+    // Wide enough for every column of the detailed list to be read whole.
+    PlaceOnMemoScreen(dialog, FileDialogSize(dialog));
     if (!startFile.empty()) {
         const QFileInfo start(ToQString(startFile));
         if (start.dir().exists()) dialog.setDirectory(start.dir());

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QTimer>
@@ -68,13 +69,15 @@ public:
     void Quit() override;
 
 private:
-    // The window a dialog belongs to: the editor while it is shown, else none (centred on the screen).
+    // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu
+    // chose the command while it is shown, else none (centred on the screen).
     QWidget* DialogParent() const;
     // The monitor a dialog opens on: the editor's, else that of the memo whose pop-up menu was last
     // opened, else the one under the pointer.
     QScreen* DialogScreen() const;
-    // Centres a dialog without the editor on that monitor.
-    void PlaceOnMemoScreen(QWidget& dialog) const;
+    // Gives a dialog the size asked for (when valid) and centres a dialog without a window it
+    // belongs to on that monitor.
+    void PlaceOnMemoScreen(QWidget& dialog, QSize size = QSize()) const;
 
     EventGate gate_;
     TwipsPerPixel tppX_;
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     bool quitRequested_ = false;
     std::optional<QPoint> memoPoint_;
+    QPointer<QWidget> popupMemo_;
 };
 
 }  // namespace kamiba

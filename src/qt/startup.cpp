@@ -64,10 +64,10 @@ std::string UsageText() {
     text += "Usage: kamiba [switch ...]\n\n";
     text += std::string(kProgramTitle) + " - 画面にメモが貼れます。\n\n";
     text += "Switches, each written with a leading slash, all in lower or all in upper case:\n";
-    text += "  drop    files dragged from the file manager onto a memo become its picture or text\n";
-    text += "  right   line all memos up at the right screen edge\n";
-    text += "  left    line all memos up at the left screen edge\n";
-    text += "  exit    end at once when there is no memo, instead of opening the editor\n\n";
+    text += "  /drop   files dragged from the file manager onto a memo become its picture or text\n";
+    text += "  /right  line all memos up at the right screen edge\n";
+    text += "  /left   line all memos up at the left screen edge\n";
+    text += "  /exit   end at once when there is no memo, instead of opening the editor\n\n";
     text += "  --autostart on [switch ...]   start at every login, with these switches\n";
     text += "  --autostart off               no longer start at login\n";
     text += "  --help      print this text\n";

@@ -138,12 +138,15 @@ bool Contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
 
 }  // namespace
 
-void KeepOnEveryDesktopOutOfTaskList(QWindow* window) {
+namespace {
+
+void AddStates(QWindow* window, bool everyDesktop) {
     const auto w = Native(window);
     if (!w) return;
     xcb_connection_t* c = w->connection;
     const Atoms& a = *w->atoms;
-    const xcb_atom_t wanted[] = {a.skipTaskbar, a.skipPager, a.sticky};
+    std::vector<xcb_atom_t> wanted{a.skipTaskbar, a.skipPager};
+    if (everyDesktop) wanted.push_back(a.sticky);
 
     // The states others put there (Qt's own: above, modal) stay.
     const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
@@ -155,15 +158,29 @@ void KeepOnEveryDesktopOutOfTaskList(QWindow* window) {
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, a.netWmState, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, a.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
-                        &kAllDesktops);
+    if (everyDesktop) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w->window, a.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &kAllDesktops);
+    }
     // A window the window manager already holds changes state only when it asks.
     if (mapped) {
         SendToWindowManager(*w, a.netWmState, kStateAdd, a.skipTaskbar, a.skipPager, kSourceApplication);
-        SendToWindowManager(*w, a.netWmState, kStateAdd, a.sticky, 0, kSourceApplication);
-        SendToWindowManager(*w, a.netWmDesktop, kAllDesktops, kSourceApplication);
+        if (everyDesktop) {
+            SendToWindowManager(*w, a.netWmState, kStateAdd, a.sticky, 0, kSourceApplication);
+            SendToWindowManager(*w, a.netWmDesktop, kAllDesktops, kSourceApplication);
+        }
     }
     xcb_flush(c);
+}
+
+}  // namespace
+
+void KeepOnEveryDesktopOutOfTaskList(QWindow* window) {
+    AddStates(window, true);
+}
+
+void KeepOutOfTaskList(QWindow* window) {
+    AddStates(window, false);
 }
 
 std::optional<QMargins> WindowManagerFrame(QWindow* window) {
@@ -204,6 +221,7 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window) {
 #else
 
 void KeepOnEveryDesktopOutOfTaskList(QWindow*) {}
+void KeepOutOfTaskList(QWindow*) {}
 std::optional<QMargins> WindowManagerFrame(QWindow*) {
     return std::nullopt;
 }

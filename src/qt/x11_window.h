@@ -15,6 +15,10 @@ namespace kamiba {
 // window, and drops them again when the window is withdrawn.
 void KeepOnEveryDesktopOutOfTaskList(QWindow* window);
 
+// Keeps a window out of the task list and the pager (a dialog whose owner has no entry there). Call
+// it before the window is mapped.
+void KeepOutOfTaskList(QWindow* window);
+
 // The frame the window manager puts around the window (_NET_FRAME_EXTENTS, in Qt's device-independent
 // pixels); for a window not mapped, the frame it would put around it: the window manager is asked
 // and given a moment to answer. Empty without X11, without a window manager, or when the window

@@ -11,18 +11,22 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "qt/editor_widget.h"
 #include "qt/font_names.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
@@ -74,6 +78,15 @@ TEST_F(QtDialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
 
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(platform.InputPrompt("m", "t", "x"), std::nullopt);
+
+    // A prompt without a title reads as the program's, not as the executable's name.
+    QString untitled;
+    WhenModal([&](QWidget* w) {
+        untitled = w->windowTitle();
+        static_cast<QDialog*>(w)->reject();
+    });
+    platform.InputPrompt("年月（YYYY/MM）を指定してください。", "", "2024/05");
+    EXPECT_EQ(untitled, QStringLiteral("かみば"));
 }
 
 TEST_F(QtDialogTest, FontDialogReturnsFontEffectsAndColour) {
@@ -298,6 +311,17 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
+        // The patterns are shown once, in the descriptions; every column of the list reads whole.
+        EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        const QString date = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)),
+                                                        QLocale::ShortFormat);
+        EXPECT_GT(header->sectionSize(3), metrics.horizontalAdvance(date));
+        EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")));
+        EXPECT_GT(header->sectionSize(0), header->sectionSize(3)) << "the names keep the most room";
         // Typed into the name field: selectFile leaves a focused name field alone and picks the file
         // only once the folder is listed in the background, so the accept could find nothing chosen.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -363,16 +387,63 @@ TEST_P(QtModalGateTest, NoTickOrMenuClickRunsWhileItIsOpen) {
     EXPECT_FALSE(platform.Timer().isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryModalCall, QtModalGateTest,
-    ::testing::Values(ModalRow{"MessageBox", [](QtPlatform& p) { p.MessageBox("x", "y"); }},
-                      ModalRow{"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
-                      ModalRow{"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
-                      ModalRow{"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
-                      ModalRow{"FileOpenDialog",
-                               [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|", ""); }},
-                      ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
-    [](const ::testing::TestParamInfo<ModalRow>& row) { return std::string(row.param.name); });
+// Every dialog belongs to a window: the editor while it is shown, else the memo whose pop-up menu
+// chose the command; it has a title and a close button but no buttons to minimise or maximise it.
+class QtDialogOwnerTest : public QtModalGateTest {};
+
+TEST_P(QtDialogOwnerTest, ItIsADialogOfTheEditorOrOfTheMemo) {
+    const auto owner = [&](QWidget*& seen, Qt::WindowFlags& flags) {
+        WhenModal([&](QWidget* w) {
+            seen = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+            flags = w->windowFlags();
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+        });
+        GetParam().open(platform);
+    };
+    EditorWidget& editor = platform.EditorWidgetRef();
+    editor.Show();
+    ASSERT_TRUE(WaitFor([&] { return editor.isVisible(); }));
+    QWidget* seen = nullptr;
+    Qt::WindowFlags flags;
+    owner(seen, flags);
+    EXPECT_EQ(seen, &editor);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    editor.Hide();
+
+    // Without the editor: the memo whose pop-up menu was opened.
+    std::unique_ptr<MemoWindow> memo = platform.CreateMemoWindow(0);
+    memo->SetGeometry(TwipRect{1500, 1500, 3000, 1500});
+    memo->Show();
+    QWidget* memoWidget = QApplication::topLevelAt(QPoint(150, 130));
+    ASSERT_NE(memoWidget, nullptr);
+    WhenModal([](QWidget* w) { w->close(); });
+    platform.PopupMenu(150, 130);
+    seen = nullptr;
+    owner(seen, flags);
+    EXPECT_EQ(seen, memoWidget);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+const ModalRow kDialogRows[] = {
+    {"MessageBox", [](QtPlatform& p) { p.MessageBox("x", "y"); }},
+    {"InputPrompt", [](QtPlatform& p) { p.InputPrompt("m", "t", "d"); }},
+    {"FontDialog", [](QtPlatform& p) { p.FontDialog(p.DefaultFont(), 0); }},
+    {"ColorDialog", [](QtPlatform& p) { p.ColorDialog(0); }},
+    {"FileOpenDialog", [](QtPlatform& p) { p.FileOpenDialog("t", "All|*.*|", ""); }},
+};
+
+std::string RowName(const ::testing::TestParamInfo<ModalRow>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModalCall, QtModalGateTest,
+                         ::testing::Values(kDialogRows[0], kDialogRows[1], kDialogRows[2], kDialogRows[3],
+                                           kDialogRows[4],
+                                           ModalRow{"PopupMenu", [](QtPlatform& p) { p.PopupMenu(10, 10); }}),
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(EveryDialog, QtDialogOwnerTest, ::testing::ValuesIn(kDialogRows), RowName);
 
 }  // namespace
 }  // namespace kamiba

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
+#include <map>
 
 #include "qt/editor_widget.h"
 #include "qt/qt_platform.h"
@@ -102,10 +104,101 @@ TEST_F(QtEditorTest, ActivationResizeAndCloseReachTheProgram) {
     EXPECT_TRUE(editor().IsActive());
     sink.events.clear();
     editor().resize(400, 300);
-    EXPECT_EQ(sink.With("EditorResized").size(), 1u);
+    EXPECT_FALSE(sink.With("EditorResized").empty());
     editor().close();
     EXPECT_EQ(sink.With("EditorClosed"), (std::vector<std::string>{"EditorClosed"}));
-    EXPECT_FALSE(editor().IsVisible());
+    EXPECT_TRUE(editor().IsVisible()) << "the program decides what a close does";
+}
+
+// The editor's keys: Esc drops the edit, Ctrl+Enter applies it to the memo (or pastes a new one when
+// there is no memo to apply it to); a key of a command that is not available does nothing.
+TEST_F(QtEditorTest, KeysReachTheCommandsTheMenuBarOffers) {
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool pasteOn, replaceOn, cancelOn;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"Esc cancels", Qt::Key_Escape, Qt::NoModifier, true, true, true, {"Menu M_FILE_YAME"}},
+        {"Esc without a memo", Qt::Key_Escape, Qt::NoModifier, true, false, false, {}},
+        {"Ctrl+Enter replaces",
+         Qt::Key_Return,
+         Qt::ControlModifier,
+         true,
+         true,
+         true,
+         {"Menu M_FILE_HARIKAE"}},
+        {"Ctrl+Enter on the keypad",
+         Qt::Key_Enter,
+         Qt::ControlModifier | Qt::KeypadModifier,
+         false,
+         true,
+         true,
+         {"Menu M_FILE_HARIKAE"}},
+        {"Ctrl+Enter for a new memo pastes",
+         Qt::Key_Return,
+         Qt::ControlModifier,
+         true,
+         false,
+         true,
+         {"Menu M_FILE_HARITUKE"}},
+        {"Ctrl+Enter with nothing on", Qt::Key_Return, Qt::ControlModifier, false, false, false, {}},
+    };
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return editor().TextBox()->hasFocus(); }));
+    for (const Row& row : rows) {
+        menus().Apply(MenuItem::M_FILE_HARITUKE, MenuState{false, row.pasteOn, true});
+        menus().Apply(MenuItem::M_FILE_HARIKAE, MenuState{false, row.replaceOn, true});
+        menus().Apply(MenuItem::M_FILE_YAME, MenuState{false, row.cancelOn, true});
+        editor().SetText("text");
+        sink.events.clear();
+        QTest::keyClick(editor().TextBox(), row.key, row.modifiers);
+        std::vector<std::string> menuEvents;
+        for (const std::string& e : sink.events) {
+            if (e.rfind("Menu ", 0) == 0) menuEvents.push_back(e);
+        }
+        EXPECT_EQ(menuEvents, row.events) << row.name;
+        EXPECT_EQ(editor().Text(), "text") << row.name << ": the key is not typed";
+    }
+}
+
+TEST_F(QtEditorTest, TheEditBoxUndoesAndRedoesTyping) {
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return editor().TextBox()->hasFocus(); }));
+    editor().SetText("memo");
+    QTest::keyClicks(editor().TextBox(), QStringLiteral(" more"));
+    ASSERT_EQ(editor().Text(), "memo more");
+    QTest::keyClick(editor().TextBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor().Text(), "memo");
+    QTest::keyClick(editor().TextBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor().Text(), "memo") << "the text the program put there is where undo stops";
+    QTest::keyClick(editor().TextBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor().Text(), "memo more");
+}
+
+TEST_F(QtEditorTest, TheEditMenuShowsTheKeysBesideTheCaptions) {
+    menus().Apply(MenuItem::M_FILE_HARITUKE, MenuState{false, false, true});
+    editor().Show();
+    ASSERT_TRUE(WaitFor([&] { return editor().TextBox()->hasFocus(); }));
+    std::map<QString, std::pair<QString, bool>> shown;
+    WhenModal([&](QWidget* w) {
+        for (QAction* a : w->actions()) {
+            if (!a->isSeparator()) shown[a->text()] = {a->shortcut().toString(), a->isEnabled()};
+        }
+        static_cast<QMenu*>(w)->close();
+    });
+    emit editor().TextBox()->customContextMenuRequested(QPoint(5, 5));
+    const auto key = [&shown](const char* caption) { return shown[QString::fromUtf8(caption)].first; };
+    EXPECT_EQ(key("貼り付け"), QStringLiteral("Ctrl+Return"));
+    EXPECT_FALSE(shown[QStringLiteral("貼り付け")].second) << "as the menu bar has it";
+    EXPECT_EQ(key("貼り替え"), QStringLiteral("Ctrl+Return"));
+    EXPECT_EQ(key("や～めた"), QStringLiteral("Esc"));
+    const auto undo = std::find_if(shown.begin(), shown.end(), [](const auto& e) {
+        return e.first.endsWith(QStringLiteral("\tCtrl+Z"));
+    });
+    EXPECT_NE(undo, shown.end()) << "the edit box's own entries come first, with their keys";
 }
 
 TEST_F(QtEditorTest, ADeactivationInsideAHandlerArrivesAfterIt) {

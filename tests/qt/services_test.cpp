@@ -196,15 +196,10 @@ TEST(QtStartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFol
 TEST(QtStartupTest, CommandLineHelpAndVersion) {
     EXPECT_EQ(JoinCommandLine({QStringLiteral("/drop"), QStringLiteral("/RIGHT")}), "/drop /RIGHT");
     EXPECT_EQ(JoinCommandLine({}), "");
-    for (const std::string& text : {UsageText(), VersionText()}) {
-        for (const char* sw : {"/drop", "/right", "/left", "/exit"}) {
-            std::string upper(sw);
-            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-            EXPECT_EQ(text.find(sw), std::string::npos) << text;
-            EXPECT_EQ(text.find(upper), std::string::npos) << text;
-        }
+    // The switches are listed as they are written, each with its slash.
+    for (const char* sw : {"\n  /drop ", "\n  /right ", "\n  /left ", "\n  /exit "}) {
+        EXPECT_NE(UsageText().find(sw), std::string::npos) << sw << UsageText();
     }
-    EXPECT_NE(UsageText().find("drop"), std::string::npos);
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
 }
 

@@ -323,12 +323,33 @@ TEST_F(EditorTest, EditorEvents) {
     platform.editor.geometry = {0, 0, 5000, 3000};
     OnEditorResized(*program);
     EXPECT_EQ(platform.editor.textBoxRect, (TwipRect{0, 0, 4880, 2280}));
+}
 
+TEST_F(EditorTest, ClosingTheEditorDropsTheEditAndTheSessionEndEndsTheProgram) {
+    StartWith(1);
+    Popup(0, MenuItem::MEMO_EDIT);
+    Type("dropped");
     const auto before = platform.SettingsBytes();
     OnEditorClosed(*program, false);
+    EXPECT_FALSE(program->Ended);
+    EXPECT_EQ(platform.quitCalls, 0);
+    EXPECT_FALSE(platform.editor.visible);
+    EXPECT_NE(MemoAt(0).label1.caption, "dropped");
+    EXPECT_EQ(platform.SettingsBytes(), before);
+
+    Popup(0, MenuItem::MEMO_EDIT);
+    OnEditorClosed(*program, true);
     EXPECT_TRUE(program->Ended);
     EXPECT_EQ(platform.quitCalls, 1);
     EXPECT_EQ(platform.SettingsBytes(), before);
+}
+
+TEST_F(EditorTest, ClosingTheEditorWithNoMemoLeftEndsTheProgram) {
+    StartWith(0);
+    ASSERT_TRUE(platform.editor.visible);
+    OnEditorClosed(*program, false);
+    EXPECT_TRUE(program->Ended);
+    EXPECT_EQ(platform.quitCalls, 1);
 }
 
 TEST_F(EditorTest, BothQuitItemsEndTheProgramWithoutSaving) {

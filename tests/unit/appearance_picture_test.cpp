@@ -20,14 +20,15 @@ protected:
     }
 };
 
-TEST_F(PictureCommandTest, TheFilterHasTheFourOldFormatsFirstThenTheModernOnes) {
-    EXPECT_EQ(kPictureFileFilter,
-              "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf|"
-              "その他のグラフィック(*.png;*.jpg;*.jpeg;*.gif)|*.png;*.jpg;*.jpeg;*.gif|"
-              "Windows \uFF8B\uFF9E\uFF6F\uFF84\uFF8F\uFF6F\uFF8C\uFF9F(*.bmp)|*.bmp|"
-              "Windows \uFF92\uFF80\uFF8C\uFF67\uFF72\uFF99(*.wmf)|*.wmf|"
-              "Windows RLE(*.rle)|*.rle|"
-              "Windows \uFF71\uFF72\uFF7A\uFF9D\uFF9F(*.ico)|*.ico|");
+TEST_F(PictureCommandTest, TheFilterHasEveryFormatFirstThenTheModernOnesThenEachOldOne) {
+    EXPECT_EQ(
+        kPictureFileFilter,
+        "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf;*.png;*.jpg;*.jpeg;*.gif|"
+        "その他のグラフィック(*.png;*.jpg;*.jpeg;*.gif)|*.png;*.jpg;*.jpeg;*.gif|"
+        "Windows \uFF8B\uFF9E\uFF6F\uFF84\uFF8F\uFF6F\uFF8C\uFF9F(*.bmp)|*.bmp|"
+        "Windows \uFF92\uFF80\uFF8C\uFF67\uFF72\uFF99(*.wmf)|*.wmf|"
+        "Windows RLE(*.rle)|*.rle|"
+        "Windows \uFF71\uFF72\uFF7A\uFF9D\uFF9F(*.ico)|*.ico|");
 }
 
 TEST_F(PictureCommandTest, ChoosingAPictureShowsItAndSavesItsName) {

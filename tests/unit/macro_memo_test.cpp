@@ -223,13 +223,45 @@ TEST_F(MacroMemoTest, ALockedExpiredMemoDoesNotTakeTheEditOfTheMemoBeingEdited) 
     EXPECT_TRUE(platform.timerEnabled);
 
     Tick();
-    ASSERT_EQ(platform.messages.size(), 2u);
-    EXPECT_EQ(platform.messages.back().text, "ロックされています。");
+    EXPECT_TRUE(SlotInUse(*program, 0));
     EXPECT_EQ(program->CurrentMemo, 1);
     platform.editor.text = "new text";
     OnMenuCommand(*program, MenuItem::M_FILE_HARIKAE);
     EXPECT_EQ(MemoAt(1).label1.caption, "new text");
     EXPECT_EQ(MemoAt(0).label2.caption, "$(期限,1995/03/15 14:00)$");
+}
+
+TEST_F(MacroMemoTest, ALockedExpiredMemoSaysSoOnceUntilItsSourceOrLockChanges) {
+    const std::string source = "$(期限,1995/03/15 14:00)$";
+    StartWith({Record(source, 1000, 1000, 3000, 1500, "1010000000"), Record("other", 5000)});
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages.back().text, "ロックされています。");
+    Tick();
+    Tick();
+    EXPECT_EQ(platform.messages.size(), 1u) << "the ticks after the refusal stay silent";
+    EXPECT_TRUE(SlotInUse(*program, 0));
+
+    // A new source is refused once more.
+    Choose(0, MenuItem::MEMO_EDIT);
+    platform.editor.text = source + "\r\nmore";
+    OnMenuCommand(*program, MenuItem::M_FILE_HARIKAE);
+    OnEditorDeactivated(*program);
+    Tick();
+    Tick();
+    EXPECT_EQ(platform.messages.size(), 2u);
+
+    // みんなでロック on a memo already locked is a lock change too.
+    Choose(1, MenuItem::OPTION_LOCK_ASET);
+    Tick();
+    EXPECT_EQ(platform.messages.size(), 3u);
+    Tick();
+    EXPECT_EQ(platform.messages.size(), 3u);
+
+    // Unlocked, the deadline that stayed due removes the memo at the next tick.
+    Choose(0, MenuItem::OPTION_LOCK_ACAN);
+    Tick();
+    EXPECT_EQ(platform.messages.size(), 3u);
+    EXPECT_FALSE(SlotInUse(*program, 0));
 }
 
 TEST_F(MacroMemoTest, TheTimerRunsForMacrosAndCalendarModesAndStopsWhileTheEditorIsActive) {
@@ -306,7 +338,8 @@ TEST_F(MacroMemoTest, ADayOfTicks) {
             std::filesystem::remove(platform.settingsPath);
         }
         if (removedAtTick < 0 && !SlotInUse(*program, 1)) removedAtTick = tick;
-        if (timestamp > "1995/03/15 12:00:00") ++lockMessages;
+        // The locked memo past its deadline says so once, not at every tick.
+        if (timestamp > "1995/03/15 12:00:00") lockMessages = 1;
         if (timestamp > "1995/03/15 20:00:00") ++beeps;
         ASSERT_EQ(platform.messages.size(), lockMessages) << timestamp;
         ASSERT_EQ(platform.beeps, beeps) << timestamp;

@@ -184,9 +184,15 @@ void OnEditorResized(Program& p) {
     FitEditorControls(p);
 }
 
-void OnEditorClosed(Program& p, bool /*systemShutdown*/) {
-    // A shutdown and any other close both end the program; every change was saved when it was made.
-    QuitProgram(p);
+void OnEditorClosed(Program& p, bool systemShutdown) {
+    // Closing a window dismisses it: the edit is dropped and the memos stay. The end of the session
+    // ends the program, as does closing the editor when no memo is left to go back to; every change
+    // was saved when it was made.
+    if (systemShutdown || CountMemos(p) == 0) {
+        QuitProgram(p);
+        return;
+    }
+    CancelEditCommand(p);
 }
 
 }  // namespace kamiba

@@ -40,7 +40,8 @@ void OnTick(Program& p);
 void OnEditorActivated(Program& p);
 void OnEditorDeactivated(Program& p);
 void OnEditorResized(Program& p);
-// The editor window was closed; systemShutdown when the session is ending.
+// The editor window's close button (or the window manager's close): drops the edit like や～めた;
+// ends the program when the session is ending (systemShutdown) or no memo exists.
 void OnEditorClosed(Program& p, bool systemShutdown);
 
 }  // namespace kamiba

@@ -9,9 +9,10 @@
 
 namespace kamiba {
 
-// The four formats old settings files name, then the modern ones, then each old format alone.
+// The four formats old settings files name, then the modern ones, then each old format alone. The
+// first entry keeps its old text and also takes the modern formats: every picture the program shows.
 const std::string_view kPictureFileFilter =
-    "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf|"
+    "すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)|*.bmp;*.rle;*.ico;*.wmf;*.png;*.jpg;*.jpeg;*.gif|"
     "その他のグラフィック(*.png;*.jpg;*.jpeg;*.gif)|*.png;*.jpg;*.jpeg;*.gif|"
     "Windows ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|"
     "Windows ﾒﾀﾌｧｲﾙ(*.wmf)|*.wmf|"

@@ -46,7 +46,14 @@ DateTime Tomorrow(const DateTime& now) {
 
 // Tries the deadline removal of the memo in slot; true when the memo is gone. The memo is made current
 // only for the removal: the memo the editor or a later command works on stays the one it was.
+// A locked memo refuses with a message once for its source; later tries leave it silently, so the
+// message does not come back at every tick (the deadline stays due and acts once the lock is off).
 bool RemoveExpiredMemo(Program& p, int slot) {
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (OptionIs(m.label1.tag, opt::kLock, "1")) {
+        if (m.deadlineRefusedFor == m.label2.caption) return false;
+        m.deadlineRefusedFor = m.label2.caption;
+    }
     const int current = p.CurrentMemo;
     p.CurrentMemo = slot;
     PeelOffMemo(p);

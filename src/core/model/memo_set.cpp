@@ -31,6 +31,7 @@ Memo& SlotRef(Program& p, int slot) {
 void ResetSlot(Program& p, int slot) {
     Memo& m = SlotRef(p, slot);
     m.window.reset();
+    m.deadlineRefusedFor.reset();
     static_cast<MemoFields&>(m) = FreshMemo(p);
     EnsureMemoWindow(p, slot);
 }

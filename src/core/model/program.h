@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace kamiba {
 // One memo slot: the memo's fields and, while the slot is in use, the window that shows them.
 struct Memo : MemoFields {
     std::unique_ptr<MemoWindow> window;
+    // The macro source for which a deadline removal of this locked memo was refused with a message;
+    // the next tries stay silent until the source or the lock changes.
+    std::optional<std::string> deadlineRefusedFor;
 };
 
 // What the editor carries besides its text: the font and colours of its edit box and, in its

@@ -8,6 +8,8 @@ namespace {
 
 void SetLock(Memo& m, bool on) {
     SetOption(m.label1.tag, opt::kLock, on ? "1" : "0");
+    // A deadline that falls due again after the lock changed says so again.
+    m.deadlineRefusedFor.reset();
     if (m.window) m.window->Repaint();
 }
 
