@@ -27,6 +27,11 @@ public:
         }
         std::sort(entries_.begin(), entries_.end());
     }
+    explicit RecordIndex(const std::vector<std::uint64_t>& keys) {
+        entries_.reserve(keys.size());
+        for (std::size_t r = 0; r < keys.size(); ++r) entries_.emplace_back(keys[r], static_cast<int>(r));
+        std::sort(entries_.begin(), entries_.end());
+    }
 
     // The first record not yet taken with this key, marked taken; -1 when none.
     int Take(std::uint64_t key, std::vector<char>& taken) {
@@ -128,7 +133,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
 
     // The records this memo set last read or wrote, still there byte for byte.
     {
-        RecordIndex byRecord(file, taken, RecordHash);
+        RecordIndex byRecord(hashes);
         ForEachMemoInUse(p, [&](int slot, Memo& m) {
             if (m.synced) matchOf[static_cast<std::size_t>(slot)] = byRecord.Take(m.syncedHash, taken);
         });

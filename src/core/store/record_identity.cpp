@@ -11,31 +11,46 @@ namespace {
 
 constexpr std::uint64_t kPrime = 1099511628211ULL;
 
-std::uint64_t HashByte(std::uint64_t h, unsigned char c) {
-    return (h ^ c) * kPrime;
+// Mixes one 64-bit word into the hash.
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kPrime;
+    return h ^ (h >> 29);
 }
 
-// A string field as the file holds it: a double quote is written as an apostrophe. The end is
-// marked, so that moving a character from one field to the next changes the number.
+// A string field as the file holds it: a double quote is written as an apostrophe. Its length goes
+// in too, so that moving a character from one field to the next changes the number.
 std::uint64_t HashField(std::uint64_t h, std::string_view s) {
-    for (char c : s) h = HashByte(h, static_cast<unsigned char>(c == '"' ? '\'' : c));
-    return HashByte(h, 0xFF);
+    if (s.find('"') != std::string_view::npos) {
+        std::string written(s);
+        for (char& c : written) {
+            if (c == '"') c = '\'';
+        }
+        return Mix(HashBytes(written, h), written.size());
+    }
+    return Mix(HashBytes(s, h), s.size());
 }
 
 template <typename T>
 std::uint64_t HashValue(std::uint64_t h, T value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char c : bytes) h = HashByte(h, c);
-    return h;
+    std::uint64_t word = 0;
+    static_assert(sizeof(T) <= sizeof word);
+    std::memcpy(&word, &value, sizeof(T));
+    return Mix(h, word);
 }
 
 }  // namespace
 
 std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed) {
     std::uint64_t h = seed;
-    for (char c : bytes) h = HashByte(h, static_cast<unsigned char>(c));
-    return h;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = Mix(h, word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    return Mix(h, tail ^ (static_cast<std::uint64_t>(bytes.size() - i) << 56));
 }
 
 std::uint64_t RecordHash(const MemoFields& memo) {

@@ -9,7 +9,7 @@
 // settings file give the same number.
 namespace kamiba {
 
-// A 64-bit FNV-1a hash of bytes, continued from seed.
+// A 64-bit hash of bytes (eight at a time, multiplied and folded), continued from seed.
 inline constexpr std::uint64_t kHashSeed = 14695981039346656037ULL;
 std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed = kHashSeed);
 

@@ -794,11 +794,13 @@ bool SettingsFile::ChangedOnDisk() {
     // A file that is gone (or no file) has nothing to apply; the next save writes the memos again.
     if (path_.empty() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (seenKnown_ && StampOf(st) == seenStamp_) return false;
+    // Another size is other bytes.
+    if (!seenKnown_ || static_cast<long long>(st.st_size) != seenStamp_.size) return true;
     std::string bytes;
     bool truncated = false;
     FileStamp stamp;
     if (ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp) != ReadStatus::Ok) return false;
-    if (seenKnown_ && stamp.size == seenStamp_.size && HashBytes(bytes) == seenHash_) {
+    if (stamp.size == seenStamp_.size && HashBytes(bytes) == seenHash_) {
         seenStamp_ = stamp;
         return false;
     }
