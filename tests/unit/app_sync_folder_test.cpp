@@ -110,6 +110,14 @@ TEST_F(SyncFolderTest, ASaveAppliesAChangeItHasNotSeenFirst) {
     EXPECT_EQ(b->geometry, (TwipRect{3000, 4500, 3000, 1500}));
 }
 
+TEST_F(SyncFolderTest, APictureThisComputerLacksKeepsItsPathForTheOther) {
+    StartWith(A());
+    const std::string pictured = Record("p", 4500, 300, 3000, 1500, "0000000000", "/elsewhere/p.bmp");
+    EXPECT_TRUE(ChangeBehind(A() + pictured));
+    Drag(0, 150, 75);
+    EXPECT_EQ(Settings(), A(1650, 375) + pictured) << "the next save still names the picture";
+}
+
 TEST_F(SyncFolderTest, AChangeArrivingDuringADragWaitsForTheRelease) {
     StartWith(A() + B());
     OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
