@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <string>
 
 // One instance per settings file. The lock's identity is the file itself, whatever the environment
@@ -24,14 +27,15 @@ public:
     // Whether this process holds the lock file's lock.
     bool Held() const { return lockFd_ >= 0; }
 
-    // The lock file of a settings path, in LockFolder(). Empty when the settings file's folder does
+    // The lock file of a settings path, in the lock folder of this user (for root, of the user who
+    // owns the settings file's folder; owner tells whose). Empty when the settings file's folder does
     // not exist or the user has no private folder.
-    static std::string LockFileFor(const std::string& settingsPath);
+    static std::string LockFileFor(const std::string& settingsPath, uid_t* owner = nullptr);
 
-    // The user's private lock folder (mode 0700, this user's, never a link), made when missing:
+    // A user's private lock folder (mode 0700, the user's, never a link), made when missing:
     // /run/user/<uid>/kamiba, else /tmp/kamiba-<uid>, else ~/.cache/kamiba-lock. Empty when none
     // of them can be had.
-    static std::string LockFolder();
+    static std::string LockFolder(uid_t owner = ::geteuid());
 
 private:
     void Release();

@@ -191,6 +191,34 @@ TEST_F(QtInstanceLockTest, APlantedLockBesideTheFileLetsNoSecondInstanceIn) {
     EXPECT_FALSE(third.Acquire());
 }
 
+// A start as root on a user's memos and the user's own start share one lock, whichever comes first.
+TEST_F(QtInstanceLockTest, RootAndTheOwnerOfTheFolderShareOneLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    constexpr uid_t kUser = 65534;
+    ASSERT_EQ(::chown(root_.c_str(), kUser, kUser), 0);
+    Touch(ini_);
+    ASSERT_EQ(::chown(ini_.c_str(), kUser, kUser), 0);
+    auto tryAsUser = [&] {
+        QProcess user;
+        user.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--try-lock-as"), QString::number(kUser), QString::fromStdString(ini_)});
+        EXPECT_TRUE(user.waitForFinished(10000));
+        return user.exitCode();
+    };
+    {
+        InstanceLock asRoot(ini_);
+        ASSERT_TRUE(asRoot.Acquire());
+        EXPECT_TRUE(asRoot.Held());
+        uid_t owner = 0;
+        InstanceLock::LockFileFor(ini_, &owner);
+        EXPECT_EQ(owner, kUser);
+        // A save puts a new file in place: the lock on the old one no longer counts.
+        ASSERT_TRUE(WriteFileAtomically(ini_, "\"0000000000\",1,1,1,1,1,1,\"b\",\"\",9,0,0,0,0,\"\"\r\n"));
+        EXPECT_EQ(tryAsUser(), 1) << "the user's start is refused while root's runs";
+    }
+    EXPECT_EQ(tryAsUser(), 0) << "and takes the lock once it ends";
+}
+
 // A settings path is the bytes the environment gave, also when they are no UTF-8.
 TEST(QtSettingsPathTest, KamibaIniIsTakenAsItsBytes) {
     const char* old = std::getenv("KAMIBA_INI");
