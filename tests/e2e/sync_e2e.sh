@@ -149,6 +149,7 @@ both_in "$INI_A" && both_in "$INI_B" || fail "a move was lost later: A $(text_of
 [ "$(text_of "$INI_A" | grep -c memo)" -eq 2 ] || fail "A's file does not hold two memos"
 
 # --- nothing left beside the files: no conflict copy, no lock file.
+wait_for 10 same_files || fail "the two files never became alike"
 for side in a b; do
     leftover=$(ls -A "$WORK/$side/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$' || true)
     [ -z "$leftover" ] || fail "left in $side's folder: $leftover"
