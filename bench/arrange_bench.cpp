@@ -48,7 +48,7 @@ void ListAndPlace(benchmark::State& state, std::string_view side, std::string_vi
     for (auto _ : state) {
         const ArrangeList list = BuildArrangeList(*desk.program, side, order);
         Place(*desk.program, list);
-        benchmark::DoNotOptimize(desk.program->Memos.data());
+        benchmark::DoNotOptimize(&desk.program->Memos);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -60,4 +60,8 @@ void ProgramEvents::EditorClosed(bool systemShutdown) {
     OnEditorClosed(program_, systemShutdown);
 }
 
+bool ProgramEvents::SettingsFileChanged() {
+    return OnSettingsFileChanged(program_);
+}
+
 }  // namespace kamiba

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <string>
 
 // One instance per settings file. The lock's identity is the file itself, whatever the environment
-// and however the path is spelt: an advisory lock (flock) on a lock file beside the settings file in
-// its real folder (symbolic links on the way followed), and one on the settings file itself, which
-// catches a second name hard-linked to it. The system drops both when the process ends, so a
-// crashed instance never blocks the next, and no folder shared with other users is involved.
+// and however the path is spelt: an advisory lock (flock) on a lock file in the user's private lock
+// folder, named from the device and inode of the settings file's real folder (symbolic links on the
+// way followed) and the file's name, and one on the settings file itself, which catches a second name
+// hard-linked to it. Nothing stands beside the settings file, where a sync engine would copy it to
+// other computers, and nothing another user plants there counts. The system drops both locks when
+// the process ends, so a crashed instance never blocks the next.
 namespace kamiba {
 
 class InstanceLock {
@@ -22,9 +27,15 @@ public:
     // Whether this process holds the lock file's lock.
     bool Held() const { return lockFd_ >= 0; }
 
-    // The lock file of a settings path: beside the file its links lead to, in that folder's real
-    // path, named after it with ".lock" appended. Empty when the folder does not exist.
-    static std::string LockFileFor(const std::string& settingsPath);
+    // The lock file of a settings path, in the lock folder of this user (for root, of the user who
+    // owns the settings file's folder; owner tells whose). Empty when the settings file's folder does
+    // not exist or the user has no private folder.
+    static std::string LockFileFor(const std::string& settingsPath, uid_t* owner = nullptr);
+
+    // A user's private lock folder (mode 0700, the user's, never a link), made when missing:
+    // /run/user/<uid>/kamiba, else /tmp/kamiba-<uid>, else ~/.cache/kamiba-lock. Empty when none
+    // of them can be had.
+    static std::string LockFolder(uid_t owner = ::geteuid());
 
 private:
     void Release();

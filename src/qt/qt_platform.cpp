@@ -292,6 +292,10 @@ std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, st
     return bytes.toStdString();
 }
 
+void QtPlatform::WatchSettingsFile() {
+    watcher_.Start(SettingsPath());
+}
+
 bool QtPlatform::AcquireInstanceLock() {
     if (!lock_) lock_ = std::make_unique<InstanceLock>(SettingsPath());
     return lock_->Acquire();

@@ -14,6 +14,7 @@
 #include "qt/instance_lock.h"
 #include "qt/move_outline.h"
 #include "qt/pictures.h"
+#include "qt/settings_watcher.h"
 
 namespace kamiba {
 
@@ -67,6 +68,8 @@ public:
     std::string SettingsPath() const override;
     void SetTimerEnabled(bool on) override;
     void Quit() override;
+    void WatchSettingsFile() override;
+    SettingsWatcher& Watcher() { return watcher_; }
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu
@@ -88,6 +91,7 @@ private:
     QTimer timer_;
     PictureCache pictures_;
     std::unique_ptr<InstanceLock> lock_;
+    SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
     std::optional<QPoint> memoPoint_;
     QPointer<QWidget> popupMemo_;

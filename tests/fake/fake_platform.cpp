@@ -1,6 +1,7 @@
 #include "fake/fake_platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,15 @@ std::optional<std::string> FakePlatform::SettingsBytes() const {
 void FakePlatform::WriteSettingsBytes(const std::string& bytes) const {
     std::ofstream out(settingsPath, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+void FakePlatform::ReplaceSettingsBehind(const std::string& bytes) const {
+    const std::string temp = settingsPath + ".sync-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::rename(temp.c_str(), settingsPath.c_str());
 }
 
 }  // namespace kamiba

@@ -186,6 +186,7 @@ public:
     std::string SettingsPath() const override { return settingsPath; }
     void SetTimerEnabled(bool on) override;
     void Quit() override { ++quitCalls; }
+    void WatchSettingsFile() override { ++watchCalls; }
 
     // --- helpers for tests
     // The live window last created for a slot, or nullptr.
@@ -198,6 +199,9 @@ public:
     std::optional<std::string> SettingsBytes() const;
     // Replaces the settings file by these bytes.
     void WriteSettingsBytes(const std::string& bytes) const;
+    // Replaces the settings file as a sync engine does, behind the program's back: a new file written
+    // beside it and renamed over it. The watcher is not fired; tests call OnSettingsFileChanged.
+    void ReplaceSettingsBehind(const std::string& bytes) const;
 
     // --- settable state
     TwipSize screenSize{9600, 7200};
@@ -260,6 +264,7 @@ public:
     int beeps = 0;
     int quitCalls = 0;
     int lockCalls = 0;
+    int watchCalls = 0;
 
 private:
     std::shared_ptr<std::vector<FakeMemoWindow*>> windows_;

@@ -41,6 +41,12 @@ protected:
     // Runs the start-up with this command line; false when the program ended during it.
     bool Start(const std::string& commandLine = "") { return StartUp(*program, commandLine); }
 
+    // The settings file replaced behind the program (as a sync engine does), then the watcher fires.
+    bool ChangeBehind(const std::string& utf8) {
+        platform.ReplaceSettingsBehind(EncodeCp932(utf8).bytes);
+        return OnSettingsFileChanged(*program);
+    }
+
     Memo& MemoAt(int slot) { return program->Memos.at(static_cast<std::size_t>(slot)); }
     FakeMemoWindow* Window(int slot) { return platform.WindowOf(slot); }
 

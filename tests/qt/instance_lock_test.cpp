@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "qt/startup.h"
+#include "store/settings_file.h"
 
 namespace kamiba {
 namespace {
@@ -41,7 +43,10 @@ TEST_F(QtInstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds) {
     auto first = std::make_unique<InstanceLock>(ini_);
     ASSERT_TRUE(first->Acquire());
     EXPECT_TRUE(first->Held());
-    EXPECT_EQ(InstanceLock::LockFileFor(ini_), fs::canonical(root_).string() + "/KAMIBA.INI.lock");
+    // Nothing beside the settings file, where a sync engine would copy it.
+    const std::string lockPath = InstanceLock::LockFileFor(ini_);
+    EXPECT_EQ(fs::path(lockPath).parent_path(), fs::path(InstanceLock::LockFolder()));
+    EXPECT_TRUE(fs::is_empty(root_));
     InstanceLock second(ini_);
     EXPECT_FALSE(second.Acquire());
     EXPECT_FALSE(second.Held());
@@ -135,8 +140,11 @@ TEST_F(QtInstanceLockTest, ALockFileOfAnotherUserOrALinkIsNotTrusted) {
     const int held = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    InstanceLock lock(ini_);
-    EXPECT_TRUE(lock.Acquire());
+    {
+        InstanceLock lock(ini_);
+        EXPECT_TRUE(lock.Acquire());
+        EXPECT_TRUE(lock.Held()) << "a file of its own in place of the stranger's";
+    }
     ::close(held);
 
     // A planted link is not followed either.
@@ -146,10 +154,69 @@ TEST_F(QtInstanceLockTest, ALockFileOfAnotherUserOrALinkIsNotTrusted) {
     fs::create_symlink(elsewhere, lockPath);
     InstanceLock viaLink(root_ + "/./KAMIBA.INI");
     EXPECT_TRUE(viaLink.Acquire());
-    EXPECT_FALSE(viaLink.Held());
+    EXPECT_FALSE(fs::is_symlink(lockPath)) << "the link is replaced";
     const int probe = ::open(elsewhere.c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
     ::close(probe);
+}
+
+// The lock's folder is the user's alone: no one else can plant or hold a lock there.
+TEST_F(QtInstanceLockTest, TheLockFolderIsPrivate) {
+    const std::string folder = InstanceLock::LockFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// A lock file planted beside the settings file (where older versions kept theirs), by another user
+// where the folder lets them, counts for nothing; and a second start stays refused after the first
+// has saved, which puts a new file in place of the one whose lock it took.
+TEST_F(QtInstanceLockTest, APlantedLockBesideTheFileLetsNoSecondInstanceIn) {
+    Touch(ini_);
+    const std::string planted = ini_ + ".lock";
+    std::ofstream(planted).close();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    InstanceLock first(ini_);
+    ASSERT_TRUE(first.Acquire());
+    EXPECT_TRUE(first.Held());
+    ASSERT_TRUE(WriteFileAtomically(ini_, "\"0000000000\",1,1,1,1,1,1,\"a\",\"\",9,0,0,0,0,\"\"\r\n"));
+    InstanceLock second(ini_);
+    EXPECT_FALSE(second.Acquire());
+    InstanceLock third(root_ + "/../" + fs::path(root_).filename().string() + "/KAMIBA.INI");
+    EXPECT_FALSE(third.Acquire());
+}
+
+// A start as root on a user's memos and the user's own start share one lock, whichever comes first.
+TEST_F(QtInstanceLockTest, RootAndTheOwnerOfTheFolderShareOneLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    constexpr uid_t kUser = 65534;
+    ASSERT_EQ(::chown(root_.c_str(), kUser, kUser), 0);
+    Touch(ini_);
+    ASSERT_EQ(::chown(ini_.c_str(), kUser, kUser), 0);
+    auto tryAsUser = [&] {
+        QProcess user;
+        user.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--try-lock-as"), QString::number(kUser), QString::fromStdString(ini_)});
+        EXPECT_TRUE(user.waitForFinished(10000));
+        return user.exitCode();
+    };
+    {
+        InstanceLock asRoot(ini_);
+        ASSERT_TRUE(asRoot.Acquire());
+        EXPECT_TRUE(asRoot.Held());
+        uid_t owner = 0;
+        InstanceLock::LockFileFor(ini_, &owner);
+        EXPECT_EQ(owner, kUser);
+        // A save puts a new file in place: the lock on the old one no longer counts.
+        ASSERT_TRUE(WriteFileAtomically(ini_, "\"0000000000\",1,1,1,1,1,1,\"b\",\"\",9,0,0,0,0,\"\"\r\n"));
+        EXPECT_EQ(tryAsUser(), 1) << "the user's start is refused while root's runs";
+    }
+    EXPECT_EQ(tryAsUser(), 0) << "and takes the lock once it ends";
 }
 
 // A settings path is the bytes the environment gave, also when they are no UTF-8.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFont>
@@ -7,6 +8,7 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "qt/dialogs.h"
@@ -51,6 +53,14 @@ int main(int argc, char** argv) {
         if (!lock.Acquire() || !lock.Held()) return 2;
         std::raise(SIGKILL);
         return 3;
+    }
+    // With "--try-lock-as UID SETTINGS" (as root) it becomes that user and tries the lock: 0 taken,
+    // 1 refused, 2 not run.
+    if (argc == 4 && std::strcmp(argv[1], "--try-lock-as") == 0) {
+        const auto uid = static_cast<uid_t>(std::strtoul(argv[2], nullptr, 10));
+        if (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(uid) != 0) return 2;
+        kamiba::InstanceLock lock(argv[3]);
+        return lock.Acquire() ? 0 : 1;
     }
     // Discovery and direct runs get the same screen as ctest gives.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -54,6 +54,12 @@ public:
     void EditorDeactivated() override { Add("EditorDeactivated"); }
     void EditorResized() override { Add("EditorResized"); }
     void EditorClosed(bool shutdown) override { Add(shutdown ? "EditorClosed shutdown" : "EditorClosed"); }
+    // Answers with settingsAnswer (false: tell me again).
+    bool SettingsFileChanged() override {
+        Add("SettingsFileChanged");
+        return settingsAnswer;
+    }
+    bool settingsAnswer = true;
 
     // Events whose line starts with prefix.
     std::vector<std::string> With(const std::string& prefix) const {

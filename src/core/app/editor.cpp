@@ -51,6 +51,7 @@ void MoveEditor(Program& p, const TwipRect& rect) {
 void OpenEditorForMemo(Program& p) {
     EditorWindow& editor = p.platform.Editor();
     editor.Hide();
+    p.EditedMemoReplaced = false;
     Memo* m = CurrentMemoRecord(p);
     if (!m) {
         editor.Show();
@@ -150,6 +151,13 @@ void PasteMemoCommand(Program& p) {
 }
 
 void ReplaceMemoCommand(Program& p) {
+    // Another computer changed or removed the memo while it was being edited: its version stays,
+    // and the edit becomes a new memo beside it.
+    if (p.EditedMemoReplaced) {
+        p.EditedMemoReplaced = false;
+        PasteMemoCommand(p);
+        return;
+    }
     // The memo may have gone while the editor was open (a deadline macro peels memos off); the
     // edit then stays in the editor instead of going into a free slot no one would save.
     if (!SlotInUse(p, p.CurrentMemo)) return;
@@ -165,6 +173,7 @@ void ReplaceMemoCommand(Program& p) {
 }
 
 void CancelEditCommand(Program& p) {
+    p.EditedMemoReplaced = false;
     ApplyTopmostFlags(p);
     p.DragState = 0;
     p.platform.Editor().Hide();

@@ -36,6 +36,11 @@ void OnFilesDropped(Program& p, int slot, const std::vector<std::string>& paths)
 // A tick of the periodic timer.
 void OnTick(Program& p);
 
+// The settings file or its folder changed on disk (the platform waits for it to settle first).
+// Applies the file when another computer changed it and merges conflict copies a sync engine left
+// beside it. False when it must wait: a memo is being dragged; the platform then tries again soon.
+bool OnSettingsFileChanged(Program& p);
+
 // Editor window events.
 void OnEditorActivated(Program& p);
 void OnEditorDeactivated(Program& p);

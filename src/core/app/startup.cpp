@@ -13,6 +13,7 @@
 #include "common/title.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
+#include "model/sync.h"
 #include "model/timer.h"
 #include "placement/placement.h"
 
@@ -88,7 +89,9 @@ bool StartUp(Program& p, const std::string& commandLine) {
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
 
     p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");
+    p.AfterFileApplied = AfterSettingsFileApplied;
     LoadAllMemos(p);
+    MergeConflictCopies(p);
 
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
@@ -112,6 +115,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     RefreshMacroMemos(p);
     UpdateTimerState(p);
     ApplyTopmostFlags(p);
+    p.platform.WatchSettingsFile();
     return true;
 }
 

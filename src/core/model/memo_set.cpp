@@ -8,20 +8,15 @@
 #include "common/title.h"
 #include "design/window_design.h"
 #include "model/picture.h"
+#include "model/sync.h"
 #include "store/option_string.h"
+#include "store/record_identity.h"
 
 namespace kamiba {
 
 namespace {
 
 using design::kBand;
-
-// What a memo window holds when it is first created: the design values and the platform's font.
-MemoFields FreshMemo(const Program& p) {
-    MemoFields m;
-    m.label1.font = p.platform.DefaultFont();
-    return m;
-}
 
 Memo& SlotRef(Program& p, int slot) {
     return p.Memos[static_cast<std::size_t>(slot)];
@@ -30,6 +25,9 @@ Memo& SlotRef(Program& p, int slot) {
 // A fresh record and window for a slot that is about to be used.
 void ResetSlot(Program& p, int slot) {
     Memo& m = SlotRef(p, slot);
+    // The record the freed slot had in the file is gone here; a later apply must not bring it back.
+    if (m.synced) p.RemovedSinceSync.push_back(m.syncedHash);
+    m.synced = false;
     m.window.reset();
     m.deadlineRefusedFor.reset();
     static_cast<MemoFields&>(m) = FreshMemo(p);
@@ -37,6 +35,12 @@ void ResetSlot(Program& p, int slot) {
 }
 
 }  // namespace
+
+MemoFields FreshMemo(const Program& p) {
+    MemoFields m;
+    m.label1.font = p.platform.DefaultFont();
+    return m;
+}
 
 int CountMemos(const Program& p) {
     int n = 0;
@@ -120,9 +124,14 @@ void SyncMemoWindow(Program& p, int slot) {
 }
 
 bool SaveAllMemos(Program& p) {
+    // Never over a version not seen: another computer's file goes in first.
+    if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
     std::vector<MemoFields*> memos;
     ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
-    if (p.Settings.Save(memos)) return true;
+    if (p.Settings.Save(memos)) {
+        MarkMemosSynced(p);
+        return true;
+    }
     ShowInformation(p, "データの書き込みに失敗しました。");
     return false;
 }
@@ -136,6 +145,8 @@ void LoadAllMemos(Program& p) {
         m.window.reset();
         static_cast<MemoFields&>(m) = std::move(parsed.memos[k]);
         m.tag = std::to_string(slot);
+        m.synced = true;
+        m.syncedHash = RecordHash(m);
         p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
         EnsureMemoWindow(p, slot);
         if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);

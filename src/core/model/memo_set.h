@@ -7,6 +7,9 @@
 
 namespace kamiba {
 
+// What a memo window holds when it is first created: the design values and the platform's font.
+MemoFields FreshMemo(const Program& p);
+
 // Number of slots in use.
 int CountMemos(const Program& p);
 
@@ -60,7 +63,9 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);
 
-// Rewrites the settings file from the memo set; shows the write-failure message when it fails.
+// Rewrites the settings file from the memo set; shows the write-failure message when it fails. When
+// the file on disk is no longer the one last read or written (another computer changed it), it is
+// applied first and the memo set's own changes go on top.
 bool SaveAllMemos(Program& p);
 
 // Reads the settings file and creates and shows one memo window per record.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,10 @@ struct Memo : MemoFields {
     // The macro source for which a deadline removal of this locked memo was refused with a message;
     // the next tries stay silent until the source or the lock changes.
     std::optional<std::string> deadlineRefusedFor;
+    // The memo as the settings file held it when the file was last read or written (RecordHash);
+    // a memo not in that file (new since, or its slot freed) has synced false.
+    bool synced = false;
+    std::uint64_t syncedHash = 0;
 };
 
 // What the editor carries besides its text: the font and colours of its edit box and, in its
@@ -53,8 +59,10 @@ struct Program {
     Platform& platform;
     MenuModel Menus;
 
-    // The memo set: slots 0 to LastMemoIndex (Memos.size() == LastMemoIndex + 1).
-    std::vector<Memo> Memos;
+    // The memo set: slots 0 to LastMemoIndex (Memos.size() == LastMemoIndex + 1). A deque, so that
+    // a memo added while a handler runs (a file from another computer applied before a save) never
+    // moves the memo the handler holds.
+    std::deque<Memo> Memos;
     int LastMemoIndex = -1;
     int CurrentMemo = 0;
     int DragState = 0;  // 0 idle, 1 a mouse drag on a memo, 2 the pop-up menu was opened
@@ -77,6 +85,16 @@ struct Program {
 
     SettingsFile Settings;
     bool Ended = false;
+
+    // Records of memos removed here since the file was last read or written, for slots used again.
+    std::vector<std::uint64_t> RemovedSinceSync;
+    // The memo open in the editor was changed or removed by a file from elsewhere: 貼り替え then
+    // adds the edit as a new memo.
+    bool EditedMemoReplaced = false;
+    // Set while a file read from disk is being applied, so that saves inside do not apply it again.
+    bool ApplyingFile = false;
+    // What follows applying a file read from disk (menus, timer, calendars, macros); set at start-up.
+    void (*AfterFileApplied)(Program&) = nullptr;
 };
 
 }  // namespace kamiba

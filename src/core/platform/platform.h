@@ -187,6 +187,9 @@ public:
     virtual bool AcquireInstanceLock() = 0;
     // Full path of the settings file.
     virtual std::string SettingsPath() const = 0;
+    // Starts watching the settings file and its folder; each change, once the file has settled,
+    // reaches the core as OnSettingsFileChanged (deferred while a modal thing is open).
+    virtual void WatchSettingsFile() {}
     // Starts or stops the periodic timer (2500 ms).
     virtual void SetTimerEnabled(bool on) = 0;
     // Ends the program once the current handler returns.

@@ -20,6 +20,7 @@
 #include "common/cp932.h"
 #include "common/text.h"
 #include "store/option_string.h"
+#include "store/record_identity.h"
 
 namespace kamiba {
 
@@ -714,7 +715,11 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     std::string bytes;
     bool truncated = false;
     FileStamp stamp;
-    switch (ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp)) {
+    const ReadStatus status = ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp);
+    seenKnown_ = status != ReadStatus::Failed;
+    seenStamp_ = status == ReadStatus::Ok ? stamp : FileStamp{};
+    seenHash_ = HashBytes(bytes);
+    switch (status) {
         case ReadStatus::Missing:
             return {};
         case ReadStatus::Failed: {
@@ -774,10 +779,31 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     if (!WriteFileAtomically(path_, file.bytes, &stamp)) return false;
     ++writes_;
     backupPending_ = false;
+    seenKnown_ = true;
+    seenStamp_ = stamp;
+    seenHash_ = HashBytes(file.bytes);
     lastBytes_ = std::move(file.bytes);
     lastStamp_ = stamp;
     haveLast_ = true;
     lastFromLoad_ = false;
+    return true;
+}
+
+bool SettingsFile::ChangedOnDisk() {
+    struct stat st {};
+    // A file that is gone (or no file) has nothing to apply; the next save writes the memos again.
+    if (path_.empty() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (seenKnown_ && StampOf(st) == seenStamp_) return false;
+    // Another size is other bytes.
+    if (!seenKnown_ || static_cast<long long>(st.st_size) != seenStamp_.size) return true;
+    std::string bytes;
+    bool truncated = false;
+    FileStamp stamp;
+    if (ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp) != ReadStatus::Ok) return false;
+    if (stamp.size == seenStamp_.size && HashBytes(bytes) == seenHash_) {
+        seenStamp_ = stamp;
+        return false;
+    }
     return true;
 }
 

@@ -129,6 +129,10 @@ public:
     // How many saves wrote the file (saves skipped as unchanged do not count).
     std::size_t WriteCount() const { return writes_; }
 
+    // Whether the file is there and holds other bytes than those last read or written here: the
+    // stamp tells first, then the bytes (a file only touched, or written back alike, is the same).
+    bool ChangedOnDisk();
+
 private:
     std::string path_;
     bool backupPending_ = false;
@@ -138,6 +142,10 @@ private:
     FileStamp lastStamp_;
     std::size_t writes_ = 0;
     SettingsEncoder encoder_;
+    // What the file held when it was last read or written: its stamp and a hash of its bytes.
+    bool seenKnown_ = false;
+    FileStamp seenStamp_;
+    std::uint64_t seenHash_ = 0;
 };
 
 }  // namespace kamiba

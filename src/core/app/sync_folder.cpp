@@ -1,0 +1,43 @@
+// The settings file changed on disk: another computer's memos come in.
+#include <string>
+
+#include "app/handlers.h"
+#include "app/startup.h"
+#include "calendar/calendar.h"
+#include "calendar/clock.h"
+#include "common/title.h"
+#include "macro/macro.h"
+#include "model/memo_set.h"
+#include "model/menu_sync.h"
+#include "model/sync.h"
+#include "model/timer.h"
+#include "placement/placement.h"
+
+namespace kamiba {
+
+void AfterSettingsFileApplied(Program& p) {
+    UpdateMemoMenus(p);
+    if (CountMemos(p) == 0 && !p.platform.Editor().IsVisible()) {
+        // As when the last memo is peeled off: the editor is the way to make one.
+        p.platform.Editor().SetText(std::string(kProgramTitle));
+        p.platform.Editor().SelectAllText();
+        p.platform.Editor().Show();
+    }
+    RefreshPictureCalendars(p);
+    RefreshClocks(p);
+    RefreshMacroMemos(p);
+    UpdateTimerState(p);
+    ApplyTopmostFlags(p);
+    SyncMenuChecks(p);
+}
+
+bool OnSettingsFileChanged(Program& p) {
+    if (p.Ended) return true;
+    // The memo under the mouse keeps still until it is let go.
+    if (p.DragState == 1) return false;
+    ReloadSettingsFile(p);
+    if (MergeConflictCopies(p) > 0) AfterSettingsFileApplied(p);
+    return true;
+}
+
+}  // namespace kamiba
