@@ -121,7 +121,17 @@ void SyncMemoWindow(Program& p, int slot) {
 bool SaveAllMemos(Program& p) {
     std::vector<MemoFields*> memos;
     ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
-    if (p.Settings.Save(memos)) return true;
+    if (p.Settings.Save(memos)) {
+        const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
+        const std::string usual = p.Settings.Path() + ".bak";
+        if (!note.keptAt.empty()) {
+            ShowInformation(p,
+                            usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。");
+        } else if (note.failed) {
+            ShowInformation(p, "前のデータを " + usual + " に残せませんでした。");
+        }
+        return true;
+    }
     ShowInformation(p, "データの書き込みに失敗しました。");
     return false;
 }
