@@ -51,6 +51,11 @@ TwipRect QtPlatform::PrimaryScreenRect() const {
     return PixelsToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
 }
 
+TwipRect QtPlatform::PrimaryAvailableRect() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return PixelsToTwips(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
+}
+
 std::vector<TwipRect> QtPlatform::ScreenRects() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     std::vector<TwipRect> rects;
