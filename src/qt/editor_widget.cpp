@@ -37,7 +37,7 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     textBox_->setTabChangesFocus(false);
     textBox_->setGeometry(TwipsToPixels(design::kEditBoxRect, tppX_, tppY_));
     MemoFont font;
-    font.name = ToStdString(JapaneseFontFamily());
+    font.name = ToStdString(DefaultMemoFontFamily());
     SetFont(font);
     SetColors(design::kEditBoxBackColor, 0);
 

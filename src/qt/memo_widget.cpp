@@ -90,7 +90,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setMouseTracking(true);
     setAcceptDrops(false);
     setObjectName(QStringLiteral("Form2"));
-    font_ = QFont(JapaneseFontFamily());
+    font_ = QFont(DefaultMemoFontFamily());
     font_.setPointSizeF(9);
     UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);

@@ -74,7 +74,7 @@ std::unique_ptr<MemoWindow> QtPlatform::CreateMemoWindow(int slot) {
 
 MemoFont QtPlatform::DefaultFont() const {
     MemoFont font;
-    font.name = ToStdString(JapaneseFontFamily());
+    font.name = ToStdString(DefaultMemoFontFamily());
     font.size = 9;
     return font;
 }
