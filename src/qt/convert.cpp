@@ -92,6 +92,11 @@ QRect TwipAreaToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel t
     return QRect(left, top, right - left, bottom - top);
 }
 
+Qt::TransformationMode PictureScaling(const QSize& from, const QSize& to) {
+    const bool enlarged = to.width() > from.width() || to.height() > from.height();
+    return enlarged ? Qt::FastTransformation : Qt::SmoothTransformation;
+}
+
 QFont ToQFont(const MemoFont& font) {
     QFont f(ToQString(font.name));
     if (font.size > 0) f.setPointSizeF(font.size);

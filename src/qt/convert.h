@@ -43,6 +43,10 @@ TwipRect PixelsToTwips(const QRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY
 // twip position, would place it there.
 QRect TwipAreaToPixels(const TwipRect& rect, TwipsPerPixel tppX, TwipsPerPixel tppY);
 
+// How a picture of size from is scaled to be shown at size to (device pixels): enlarged on either side
+// it keeps its pixels crisp (fast, unsmoothed), only reduced it is smoothed.
+Qt::TransformationMode PictureScaling(const QSize& from, const QSize& to);
+
 // A memo font as a QFont: the face name as stored (substitutions map old Windows names).
 QFont ToQFont(const MemoFont& font);
 // A font chosen in a dialog as a memo font, its family by its English name. The face name of previous

@@ -44,7 +44,7 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
             [this](const QPoint& at) { EditMenu(textBox_->viewport()->mapToGlobal(at)); });
     textBox_->setGeometry(TwipsToPixels(design::kEditBoxRect, tppX_, tppY_));
     MemoFont font;
-    font.name = ToStdString(JapaneseFontFamily());
+    font.name = ToStdString(DefaultMemoFontFamily());
     SetFont(font);
     SetColors(design::kEditBoxBackColor, 0);
 

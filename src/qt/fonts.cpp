@@ -57,6 +57,17 @@ QString JapaneseFontFamily() {
     return family;
 }
 
+namespace {
+constexpr char kDefaultMonoFamily[] = "DejaVu Sans Mono";
+}  // namespace
+
+QString DefaultMemoFontFamily() {
+    static const QString family = QFontDatabase::hasFamily(QString::fromUtf8(kDefaultMonoFamily))
+                                      ? QString::fromUtf8(kDefaultMonoFamily)
+                                      : JapaneseFontFamily();
+    return family;
+}
+
 void UseMemoHinting(QFont& font) {
     font.setHintingPreference(QFont::PreferFullHinting);
 }
@@ -81,6 +92,11 @@ void InstallFontSubstitutions() {
         // An installed font of that very name wins over any substitute.
         if (HasFamily(families, name)) continue;
         QFont::insertSubstitutions(name, row.substitutes);
+    }
+    // The default family has no Japanese: its kanji and kana come from the general Japanese family,
+    // not from whatever the font configuration finds first.
+    if (DefaultMemoFontFamily() != JapaneseFontFamily()) {
+        QFont::insertSubstitution(DefaultMemoFontFamily(), JapaneseFontFamily());
     }
 }
 

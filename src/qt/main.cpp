@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     kamiba::ChooseDisplayPlatform(argc, argv);
+    kamiba::ChooseInputMethod();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kamiba"));
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));

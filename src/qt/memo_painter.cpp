@@ -19,6 +19,10 @@ void QtMemoPainter::Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixe
     // Wide pens of the old window system end in round caps, which fill the corners of the border.
     pen.setCapStyle(penPixels > 1 ? Qt::RoundCap : Qt::SquareCap);
     painter_.setPen(pen);
+    if (!keepClear_.isEmpty()) {
+        const QRect all(0, 0, painter_.device()->width(), painter_.device()->height());
+        painter_.setClipRegion(QRegion(all).subtracted(QRegion(keepClear_)), Qt::IntersectClip);
+    }
     painter_.drawLine(ToPixels(x1, y1), ToPixels(x2, y2));
     painter_.restore();
 }

@@ -6,11 +6,12 @@
 
 namespace kamiba {
 
-// Draws the core's twips on a QPainter in pixels; pen widths are pixels already.
+// Draws the core's twips on a QPainter in pixels; pen widths are pixels already. Lines keep out of
+// keepClear (a memo's text area, which lies above its border), so that no border line covers text.
 class QtMemoPainter final : public MemoPainter {
 public:
-    QtMemoPainter(QPainter& painter, TwipsPerPixel tppX, TwipsPerPixel tppY)
-        : painter_(painter), tppX_(tppX), tppY_(tppY) {}
+    QtMemoPainter(QPainter& painter, TwipsPerPixel tppX, TwipsPerPixel tppY, QRect keepClear = {})
+        : painter_(painter), tppX_(tppX), tppY_(tppY), keepClear_(keepClear) {}
 
     void Line(int x1, int y1, int x2, int y2, Rgb colour, int penPixels) override;
     void FillBox(int x1, int y1, int x2, int y2, Rgb colour) override;
@@ -23,6 +24,7 @@ private:
     QPainter& painter_;
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
+    QRect keepClear_;
 };
 
 // Width and height in twips of a text (lines split at line breaks) in a font on a paint device.

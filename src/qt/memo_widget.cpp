@@ -90,7 +90,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setMouseTracking(true);
     setAcceptDrops(false);
     setObjectName(QStringLiteral("Form2"));
-    font_ = QFont(JapaneseFontFamily());
+    font_ = QFont(DefaultMemoFontFamily());
     font_.setPointSizeF(9);
     UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);
@@ -213,17 +213,19 @@ void MemoWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), back_);
     if (!canvas_.isNull()) painter.drawImage(0, 0, canvas_);
 
+    const QRect content = ContentPixels();
     if (gate_) {
-        QtMemoPainter memoPainter(painter, tppX_, tppY_);
+        QtMemoPainter memoPainter(painter, tppX_, tppY_, content);
         const int slot = slot_;
         gate_->DeliverAlways([&](EventSink& sink) { sink.MemoPaint(slot, memoPainter); });
     }
 
-    const QRect content = ContentPixels();
     if (content.width() <= 0 || content.height() <= 0) return;
     painter.setClipRect(content);
     if (!picture_.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize shown = (QSizeF(content.size()) * devicePixelRatioF()).toSize();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              PictureScaling(picture_.size(), shown) == Qt::SmoothTransformation);
         painter.drawImage(content, picture_);
     }
     painter.setFont(font_);

@@ -60,6 +60,11 @@ TwipRect QtPlatform::PrimaryScreenRect() const {
     return PixelsToTwips(screen ? screen->geometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
 }
 
+TwipRect QtPlatform::PrimaryAvailableRect() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return PixelsToTwips(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768), tppX_, tppY_);
+}
+
 std::vector<TwipRect> QtPlatform::ScreenRects() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     std::vector<TwipRect> rects;
@@ -78,7 +83,7 @@ std::unique_ptr<MemoWindow> QtPlatform::CreateMemoWindow(int slot) {
 
 MemoFont QtPlatform::DefaultFont() const {
     MemoFont font;
-    font.name = ToStdString(JapaneseFontFamily());
+    font.name = ToStdString(DefaultMemoFontFamily());
     font.size = 9;
     return font;
 }

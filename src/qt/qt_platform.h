@@ -37,6 +37,7 @@ public:
 
     TwipSize ScreenSize() const override;
     TwipRect PrimaryScreenRect() const override;
+    TwipRect PrimaryAvailableRect() const override;
     TwipsPerPixel TwipsPerPixelX() const override { return tppX_; }
     TwipsPerPixel TwipsPerPixelY() const override { return tppY_; }
     std::vector<TwipRect> ScreenRects() const override;

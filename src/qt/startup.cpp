@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,62 @@ void ChooseDisplayPlatform(int argc, char** argv) {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                          qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+namespace {
+
+// The plugin key for an input method's name, and the text its plugin's file name contains.
+struct InputMethodRow {
+    QLatin1String name;
+    QLatin1String key;
+    QLatin1String file;
+};
+const InputMethodRow kInputMethods[] = {
+    {QLatin1String("fcitx"), QLatin1String("fcitx"), QLatin1String("fcitx")},
+    {QLatin1String("fcitx5"), QLatin1String("fcitx"), QLatin1String("fcitx")},
+    {QLatin1String("ibus"), QLatin1String("ibus"), QLatin1String("ibus")},
+};
+
+// The plugin key for one input method's name when its plugin is installed, else empty.
+QString InstalledPluginFor(const QString& name, const QStringList& pluginFiles) {
+    for (const InputMethodRow& row : kInputMethods) {
+        if (name.compare(row.name, Qt::CaseInsensitive) != 0) continue;
+        for (const QString& file : pluginFiles) {
+            if (file.contains(row.file, Qt::CaseInsensitive)) return row.key;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QString InputMethodPlugin(const QString& qtImModule, const QString& xModifiers, const QString& gtkImModule,
+                          const QStringList& pluginFiles) {
+    if (!qtImModule.isEmpty()) return {};
+    // XMODIFIERS holds modifiers such as "@im=fcitx"; the name runs to the next "@" or space.
+    const qsizetype at = xModifiers.indexOf(QLatin1String("@im="));
+    if (at >= 0) {
+        const qsizetype from = at + 4;
+        qsizetype to = from;
+        while (to < xModifiers.size() && xModifiers[to] != QLatin1Char('@') && !xModifiers[to].isSpace())
+            ++to;
+        const QString chosen = InstalledPluginFor(xModifiers.mid(from, to - from), pluginFiles);
+        if (!chosen.isEmpty()) return chosen;
+    }
+    return InstalledPluginFor(gtkImModule.trimmed(), pluginFiles);
+}
+
+void ChooseInputMethod() {
+    if (!qEnvironmentVariableIsEmpty("QT_IM_MODULE")) return;
+    QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    QStringList files;
+    for (const QString& folder : folders) {
+        files += QDir(folder + QLatin1String("/platforminputcontexts")).entryList(QDir::Files);
+    }
+    const QString chosen = InputMethodPlugin({}, qEnvironmentVariable("XMODIFIERS"),
+                                             qEnvironmentVariable("GTK_IM_MODULE"), files);
+    if (!chosen.isEmpty()) qputenv("QT_IM_MODULE", chosen.toLatin1());
 }
 
 std::string JoinCommandLine(const QStringList& arguments) {

@@ -25,6 +25,17 @@ std::string SettingsPathFromEnvironment();
 // platform (XWayland) for exact window positions. Call before the application object exists.
 void ChooseDisplayPlatform(int argc, char** argv);
 
+// The input-method plugin to ask Qt for when QT_IM_MODULE (qtImModule) is empty: "fcitx" for fcitx and
+// fcitx5, "ibus" for ibus, as XMODIFIERS ("@im=fcitx") or else GTK_IM_MODULE names the desktop's input
+// method, when pluginFiles (file names in Qt's platforminputcontexts plugin folders) hold a plugin for
+// it. Empty when there is nothing to choose: Qt's own choice stands.
+QString InputMethodPlugin(const QString& qtImModule, const QString& xModifiers, const QString& gtkImModule,
+                          const QStringList& pluginFiles);
+
+// Sets QT_IM_MODULE to InputMethodPlugin's choice for this environment and Qt's plugin folders. Call
+// before the application object exists.
+void ChooseInputMethod();
+
 // The command line as the program sees it: the arguments joined by spaces.
 std::string JoinCommandLine(const QStringList& arguments);
 

@@ -152,6 +152,8 @@ public:
 
     TwipSize ScreenSize() const override { return screenSize; }
     TwipRect PrimaryScreenRect() const override;
+    // availableRect, or the whole primary screen while it is unset.
+    TwipRect PrimaryAvailableRect() const override { return availableRect.value_or(PrimaryScreenRect()); }
     TwipsPerPixel TwipsPerPixelX() const override { return twipsPerPixelX; }
     TwipsPerPixel TwipsPerPixelY() const override { return twipsPerPixelY; }
     // The list of screens, or the primary screen alone when the list is empty.
@@ -207,8 +209,9 @@ public:
     TwipSize screenSize{9600, 7200};
     TwipsPerPixel twipsPerPixelX;
     TwipsPerPixel twipsPerPixelY;
-    std::vector<TwipRect> screens;  // empty: one screen of screenSize at (primaryLeft, primaryTop)
-    std::int32_t primaryLeft = 0;   // the primary screen's origin while screens is empty
+    std::vector<TwipRect> screens;          // empty: one screen of screenSize at (primaryLeft, primaryTop)
+    std::optional<TwipRect> availableRect;  // what panels leave of the primary screen
+    std::int32_t primaryLeft = 0;           // the primary screen's origin while screens is empty
     std::int32_t primaryTop = 0;
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
     DateTime now;  // 2000-01-01 00:00:00 unless set

@@ -145,5 +145,86 @@ TEST_F(QtDensityTest, TextPicturesAndCalendarsAreDrawnWithTheDevicePixels) {
     EXPECT_TRUE(HasFinerRowsThanQtPixels(w->grab().toImage(), ratio));
 }
 
+// The text area lies above the inner half of the border's wide lines: right-aligned text reaches the
+// right edge of the text area and no border pixel shows inside it, while the lock mark (a box, not a
+// border line) still reaches into the corner of the text area.
+TEST_F(QtDensityTest, NoBorderLineCoversTheText) {
+    auto memo = InchMemo();
+    MemoWidget* w = memo->Widget();
+    MemoFont font;
+    font.name = "IPAGothic";
+    font.size = 12;
+    memo->SetFont(font);
+    memo->SetTextColor(MakeRgb(0, 0, 0));
+    memo->SetAlignment(Alignment::Right);
+    memo->SetText("\r\nMMMM\r\nIIII");
+    const Rgb grey = MakeRgb(128, 128, 128), white = MakeRgb(255, 255, 255), red = MakeRgb(255, 0, 0);
+    sink.onPaint = [&](MemoPainter& p) {
+        p.Line(1440, 0, 1440, 1440, grey, 8);
+        p.Line(0, 1440, 1440, 1440, grey, 8);
+        p.Line(0, 0, 1440, 0, white, 8);
+        p.Line(0, 0, 0, 1440, white, 8);
+        p.FillBox(1440 - 105, 0, 1440, 105, red);
+    };
+    w->update();
+    const QImage shot = w->grab().toImage();
+    const qreal ratio = w->devicePixelRatioF();
+    const QRect content = w->ContentPixels();
+    const QRect device(static_cast<int>(std::ceil(content.left() * ratio)),
+                       static_cast<int>(std::ceil(content.top() * ratio)),
+                       static_cast<int>(std::floor(content.width() * ratio)),
+                       static_cast<int>(std::floor(content.height() * ratio)));
+    int border = 0, rightmostInk = -1;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == QColor(128, 128, 128) || c == QColor(255, 255, 255)) ++border;
+            if (c.red() < 100 && c.green() < 100) rightmostInk = std::max(rightmostInk, x);
+        }
+    }
+    EXPECT_EQ(border, 0) << "border pixels inside the text area";
+    EXPECT_GE(rightmostInk, device.right() - static_cast<int>(2 * ratio)) << "the text reaches the edge";
+    // The band still shows the border.
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() / 2), QColor(128, 128, 128));
+    EXPECT_EQ(shot.pixelColor(device.right(), device.top()), QColor(255, 0, 0)) << "lock mark";
+}
+
+TEST_F(QtDensityTest, PictureScalingKeepsEnlargedPixelsCrispAndSmoothsReductions) {
+    struct Row {
+        const char* name;
+        QSize from, to;
+        Qt::TransformationMode mode;
+    } rows[] = {
+        {"SameSize", {32, 32}, {32, 32}, Qt::SmoothTransformation},
+        {"Enlarged", {16, 16}, {96, 96}, Qt::FastTransformation},
+        {"Reduced", {800, 600}, {80, 60}, Qt::SmoothTransformation},
+        {"WiderOnly", {16, 16}, {32, 16}, Qt::FastTransformation},
+        {"TallerButNarrower", {64, 16}, {32, 48}, Qt::FastTransformation},
+    };
+    for (const Row& r : rows) EXPECT_EQ(PictureScaling(r.from, r.to), r.mode) << r.name;
+
+    // A 2 x 2 checker stretched over the text area shows only its two colours, in four blocks.
+    auto memo = InchMemo();
+    QImage checker(2, 2, QImage::Format_RGB32);
+    checker.setPixel(0, 0, qRgb(0, 0, 0));
+    checker.setPixel(1, 1, qRgb(0, 0, 0));
+    checker.setPixel(1, 0, qRgb(255, 255, 255));
+    checker.setPixel(0, 1, qRgb(255, 255, 255));
+    memo->Widget()->SetPicture(checker);
+    const QImage shot = memo->Widget()->grab().toImage();
+    const qreal ratio = memo->Widget()->devicePixelRatioF();
+    const QRect content = memo->Widget()->ContentPixels();
+    int blended = 0;
+    for (int y = static_cast<int>(std::ceil(content.top() * ratio));
+         y < std::floor((content.bottom() + 1) * ratio); ++y) {
+        for (int x = static_cast<int>(std::ceil(content.left() * ratio));
+             x < std::floor((content.right() + 1) * ratio); ++x) {
+            const QRgb c = shot.pixel(x, y) & 0xffffff;
+            if (c != 0 && c != 0xffffff) ++blended;
+        }
+    }
+    EXPECT_EQ(blended, 0);
+}
+
 }  // namespace
 }  // namespace kamiba

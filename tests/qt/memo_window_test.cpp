@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "qt/convert.h"
+#include "qt/fonts.h"
 #include "qt/memo_widget.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
@@ -260,7 +262,9 @@ TEST_F(QtMemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 128));
     memo->SetTextColor(MakeRgb(0, 0, 255));
+    // Full-width squares in a Japanese family: two lines of them at 20 points.
     MemoFont font = platform.DefaultFont();
+    font.name = ToStdString(JapaneseFontFamily());
     font.size = 20;
     memo->SetFont(font);
     memo->SetText("■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■");

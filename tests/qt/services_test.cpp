@@ -203,6 +203,43 @@ TEST(QtStartupTest, CommandLineHelpAndVersion) {
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
 }
 
+TEST(QtStartupTest, TheInputMethodPluginFollowsTheDesktopsInputMethod) {
+    const QStringList all = {QStringLiteral("libcomposeplatforminputcontextplugin.so"),
+                             QStringLiteral("libfcitx5platforminputcontextplugin.so"),
+                             QStringLiteral("libibusplatforminputcontextplugin.so")};
+    const QStringList composeOnly = {QStringLiteral("libcomposeplatforminputcontextplugin.so")};
+    struct Row {
+        const char* name;
+        const char* qtImModule;
+        const char* xModifiers;
+        const char* gtkImModule;
+        QStringList plugins;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"Fcitx", "", "@im=fcitx", "", all, "fcitx"},
+        {"Fcitx5", "", "@im=fcitx5", "", all, "fcitx"},
+        {"Ibus", "", "@im=ibus", "", all, "ibus"},
+        {"UpperCase", "", "@im=IBus", "", all, "ibus"},
+        {"AmongOtherModifiers", "", "@foo=bar @im=fcitx @x=y", "", all, "fcitx"},
+        {"TrailingSpace", "", "@im=ibus ", "", all, "ibus"},
+        {"GtkModuleAlone", "", "", "fcitx", all, "fcitx"},
+        {"XModifiersBeforeGtkModule", "", "@im=ibus", "fcitx", all, "ibus"},
+        {"UnknownXModifiersThenGtk", "", "@im=kinput2", "ibus", all, "ibus"},
+        {"UsersChoiceStands", "xim", "@im=fcitx", "fcitx", all, ""},
+        {"PluginNotInstalled", "", "@im=fcitx", "fcitx", composeOnly, ""},
+        {"NothingNamed", "", "", "", all, ""},
+        {"NoneAfterTheEquals", "", "@im=", "", all, ""},
+        {"XimIsNoPlugin", "", "@im=none", "xim", all, ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(InputMethodPlugin(QString::fromLatin1(r.qtImModule), QString::fromLatin1(r.xModifiers),
+                                    QString::fromLatin1(r.gtkImModule), r.plugins),
+                  QString::fromLatin1(r.expected))
+            << r.name;
+    }
+}
+
 TEST(QtStartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
     struct Row {
         const char* platform;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "common/title.h"
 #include "fake/program_fixture.h"
 #include "model/memo_set.h"
+#include "unit/file_bytes.h"
 
 namespace kamiba {
 namespace {
@@ -227,6 +229,49 @@ TEST_P(OnScreenTable, OffScreenMemoRearrangesAll) {
         EXPECT_EQ(Window(0)->geometry.left + Window(0)->geometry.width, primary.left + primary.width)
             << "right edge";
     }
+}
+
+// A start at another density sees the memos off the screen and lines them up; the file as it was
+// stays in the backup (beside a folder planted at its name, under the next free one, said so).
+TEST_F(StartUpTest, AnArrangementAtStartUpKeepsTheOldFileFirst) {
+    struct Case {
+        const char* name;
+        const char* commandLine;
+        bool blocked;
+        const char* keptAt;
+    } cases[] = {
+        {"OffScreenCheck", "", false, "KAMIBA.INI.bak"},
+        {"RightSwitch", "/right", false, "KAMIBA.INI.bak"},
+        {"LeftSwitch", "/left", false, "KAMIBA.INI.bak"},
+        {"OffScreenBesideAPlantedFolder", "", true, "KAMIBA.INI.bak.1"},
+    };
+    const std::string layout = Record("A", 1000, 1000, 3000, 1500) + Record("B", 12000, 2000, 2000, 1000);
+    const std::filesystem::path folder = std::filesystem::path(platform.settingsPath).parent_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "KAMIBA.INI.bak");
+        std::filesystem::remove_all(folder / "KAMIBA.INI.bak.1");
+        if (c.blocked) std::filesystem::create_directory(folder / "KAMIBA.INI.bak");
+        WriteSettings(layout);
+        const std::string before = *platform.SettingsBytes();
+        platform.messages.clear();
+        ASSERT_TRUE(Start(c.commandLine));
+        EXPECT_NE(*platform.SettingsBytes(), before);
+        EXPECT_EQ(ReadBytes(folder / c.keptAt), before);
+        if (c.blocked) {
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_NE(platform.messages[0].text.find((folder / c.keptAt).string()), std::string::npos)
+                << platform.messages[0].text;
+        } else {
+            EXPECT_TRUE(platform.messages.empty());
+        }
+    }
+}
+
+TEST_F(StartUpTest, AStartThatArrangesNothingKeepsNoBackup) {
+    WriteSettings(kTwoMemos);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(std::filesystem::exists(platform.settingsPath + ".bak"));
 }
 
 const std::vector<TwipRect> kTwoSideBySide = {{0, 0, 9600, 7200}, {9600, 0, 9600, 7200}};

@@ -283,13 +283,14 @@ TEST_F(AppearanceTest, AlignmentChecksAreExclusiveAndFollowTheMemo) {
     EXPECT_EQ(MemoAt(1).label1.alignment, Alignment::Center);
 }
 
-TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColoursUntilMacroExecutionGoesOff) {
+// A colour given to a macro memo is its own: recorded in the hidden label (the file keeps those), so
+// it stays when macro execution goes off.
+TEST_F(AppearanceTest, MacroMemosRecordTheColoursTheyAreGiven) {
     // The record's colours (background &H80FFFF, text 0) are the ones recorded for the macro memo.
     StartWith({Record("a"), Record("$(日時,yyyy)$", 5000, 1000, 3000, 1500, "0010000000")});
     Memo& macro = MemoAt(1);
     ASSERT_TRUE(MacroOn(macro));
-    const Rgb recordedBack = 8454143;
-    ASSERT_EQ(macro.label2.backColor, recordedBack);
+    ASSERT_EQ(macro.label2.backColor, 8454143);
     ASSERT_EQ(macro.label2.foreColor, 0);
 
     platform.colorAnswers = {MakeRgb(1, 1, 1), MakeRgb(2, 2, 2), MakeRgb(3, 3, 3), MakeRgb(4, 4, 4)};
@@ -297,6 +298,8 @@ TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColoursUntilMacroExecutionG
     Choose(1, M_FILE_COLOR_F_SEL);
     EXPECT_EQ(macro.backColor, MakeRgb(1, 1, 1));
     EXPECT_EQ(macro.label1.foreColor, MakeRgb(2, 2, 2));
+    EXPECT_EQ(macro.label2.backColor, MakeRgb(1, 1, 1));
+    EXPECT_EQ(macro.label2.foreColor, MakeRgb(2, 2, 2));
     Choose(0, M_FILE_COLOR_B_ALL);
     Choose(0, M_FILE_COLOR_F_ALL);
     EXPECT_EQ(macro.backColor, MakeRgb(3, 3, 3));
@@ -305,19 +308,18 @@ TEST_F(AppearanceTest, MacroMemosChangeOnlyTheirShownColoursUntilMacroExecutionG
     platform.fontAnswers.push_back(FontChoice{{"IPAMincho", 12}, MakeRgb(5, 5, 5)});
     Choose(0, M_FILE_FONT_ALL);
     EXPECT_EQ(macro.label1.foreColor, MakeRgb(5, 5, 5));
-    EXPECT_EQ(macro.label2.backColor, recordedBack);
-    EXPECT_EQ(macro.label2.foreColor, 0);
+    EXPECT_EQ(macro.label2.backColor, MakeRgb(3, 3, 3));
+    EXPECT_EQ(macro.label2.foreColor, MakeRgb(5, 5, 5));
     EXPECT_EQ(macro.label2.caption, "$(日時,yyyy)$");
 
-    // Switched off, the memo shows the recorded colours again; the font stays.
+    // Switched off, the memo keeps them, and the font.
     Choose(1, RUN_MACRO);
     ASSERT_FALSE(MacroOn(macro));
-    EXPECT_EQ(macro.backColor, recordedBack);
-    EXPECT_EQ(macro.label1.foreColor, 0);
-    EXPECT_EQ(Window(1)->backColor, recordedBack);
-    EXPECT_EQ(Window(1)->textColor, 0);
+    EXPECT_EQ(macro.backColor, MakeRgb(3, 3, 3));
+    EXPECT_EQ(macro.label1.foreColor, MakeRgb(5, 5, 5));
+    EXPECT_EQ(Window(1)->backColor, MakeRgb(3, 3, 3));
+    EXPECT_EQ(Window(1)->textColor, MakeRgb(5, 5, 5));
     EXPECT_EQ(macro.label1.font.name, "IPAMincho");
-    // The other memo keeps what the commands gave it.
     EXPECT_EQ(MemoAt(0).backColor, MakeRgb(3, 3, 3));
 }
 

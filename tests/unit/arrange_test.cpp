@@ -337,6 +337,51 @@ TEST_F(ProgramFixture, ArrangementsUseThePrimaryScreensOrigin) {
     EXPECT_EQ(shifted.WindowOf(0)->geometry, (TwipRect{17987, 760, 1000, 4000}));
 }
 
+// Panels at the bottom and at the left leave 9000 x 6600 twips at 600, 0; a top panel 300 high and one
+// at the right 450 wide leave 9150 x 6900 at 0, 300. Three memos 3000 high: two fit in a column of
+// 6600 (0 and 3015; the third would end at 9030), so the third starts the next one.
+TEST_F(ProgramFixture, ArrangementsStayInTheAreaPanelsLeaveFree) {
+    struct Row {
+        const char* name;
+        TwipRect area;
+        const char* commandLine;
+        std::vector<TwipRect> expected;  // memos a, b, c
+        const char* firstLeftKey;        // counted from the screen's left edge, not the area's
+    } rows[] = {
+        {"BottomAndLeftPanelsRight",
+         {600, 0, 9000, 6600},
+         "/right",
+         {{8600, 0, 1000, 3000}, {8600, 3015, 1000, 3000}, {8387, 160, 1000, 3000}},
+         "208387"},
+        {"BottomAndLeftPanelsLeft",
+         {600, 0, 9000, 6600},
+         "/left",
+         {{600, 0, 1000, 3000}, {600, 3015, 1000, 3000}, {813, 160, 1000, 3000}},
+         "200600"},
+        {"TopAndRightPanels",
+         {0, 300, 9150, 6900},
+         "/right",
+         {{8150, 300, 1000, 3000}, {8150, 3315, 1000, 3000}, {7937, 460, 1000, 3000}},
+         "207937"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FakePlatform panels;
+        panels.availableRect = r.area;
+        Program p(panels);
+        panels.WriteSettingsBytes(
+            FileOf({{"a", 100, 0, 1000, 3000}, {"b", 100, 10, 1000, 3000}, {"c", 100, 20, 1000, 3000}}));
+        ASSERT_TRUE(StartUp(p, r.commandLine));
+        for (int i = 0; i < 3; ++i) {
+            const TwipRect g = panels.WindowOf(i)->geometry;
+            EXPECT_EQ(g, r.expected[static_cast<std::size_t>(i)]) << i;
+            EXPECT_LE(g.top + g.height, r.area.top + r.area.height) << i;
+        }
+        // The keys still count from the whole screen's edges.
+        EXPECT_EQ(BuildArrangeList(p, "L", "P").items.front().substr(0, 6), r.firstLeftKey);
+    }
+}
+
 // --- width unification and exclusion
 
 TEST_F(ProgramFixture, UnifiedWidthComesFromTheCurrentMemoEvenWhenExcluded) {

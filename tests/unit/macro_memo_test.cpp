@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/format_value.h"
@@ -71,6 +72,70 @@ TEST_F(MacroMemoTest, SwitchingOnShowsTheExpansionAndOffBringsBackSourceAndColou
     EXPECT_EQ(Window(0)->textColor, 0);
     EXPECT_FALSE(platform.timerEnabled);
     EXPECT_EQ(Settings(), Record(source, 1000, 1000, 3000, 1500, "1000000000"));
+}
+
+// Memo 0 blinks and shows its inverted colours (the start-up refresh is the first blink); memo 1 is
+// plain. No command started on the blinking memo spreads the inverted colours; a colour it is given
+// shows in the present phase, so both phases stay readable.
+TEST_F(MacroMemoTest, ABlinksInvertedColoursNeverSpread) {
+    const std::string blink = ColouredRecord("$(点滅)$x", "0010000000", kPaleYellow, 0);
+    const std::string plain = ColouredRecord("y", "0000000000", 0x00FF00, 0x0000FF, 5000);
+    struct Case {
+        const char* name;
+        MenuItem item;
+        std::optional<Rgb> colourAnswer;
+        bool fontAnswer;  // the dialog's colour given back unchanged, only the size changed
+        Rgb dialogStart;  // what the dialog is opened with
+    } cases[] = {
+        {"FontOfAllMemos", MenuItem::M_FILE_FONT_ALL, std::nullopt, true, 0},
+        {"FontOfThisMemo", MenuItem::M_FILE_FONT_SEL, std::nullopt, true, 0},
+        {"TextColourOfAllMemos", MenuItem::M_FILE_COLOR_F_ALL, Rgb{0}, false, 0},
+        {"BackColourOfAllMemos", MenuItem::M_FILE_COLOR_B_ALL, kPaleYellow, false, kPaleYellow},
+        {"BackColourOfThisMemo", MenuItem::M_FILE_COLOR_B_SEL, kPaleYellow, false, kPaleYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith({blink, plain});
+        ASSERT_EQ(Window(0)->backColor, kInvertedPaleYellow);
+        ASSERT_EQ(Window(0)->textColor, kWhite);
+        platform.fontDialogs.clear();
+        platform.colorDialogs.clear();
+        if (c.fontAnswer) platform.fontAnswers.push_back(FontChoice{{"IPAGothic", 14}, c.dialogStart});
+        if (c.colourAnswer) platform.colorAnswers.push_back(*c.colourAnswer);
+        Choose(0, c.item);
+        if (c.fontAnswer) {
+            ASSERT_EQ(platform.fontDialogs.size(), 1u);
+            EXPECT_EQ(platform.fontDialogs[0].second, c.dialogStart);
+        } else {
+            ASSERT_EQ(platform.colorDialogs.size(), 1u);
+            EXPECT_EQ(platform.colorDialogs[0], c.dialogStart);
+        }
+        // The file keeps the blinking memo's own colours and gives the plain one none of the inverted.
+        const std::string file = Settings();
+        EXPECT_EQ(file.find(std::to_string(kWhite)), std::string::npos) << file;
+        EXPECT_EQ(file.find(std::to_string(kInvertedPaleYellow)), std::string::npos) << file;
+        // Readable in both phases: the shown colours are the own ones, or both inverted.
+        for (int phase = 0; phase < 2; ++phase) {
+            const Rgb back = Window(0)->backColor, text = Window(0)->textColor;
+            EXPECT_TRUE((back == kPaleYellow && text == 0) || (back == kInvertedPaleYellow && text == kWhite))
+                << "phase " << phase << ": " << back << " " << text;
+            Tick();
+        }
+    }
+}
+
+TEST_F(MacroMemoTest, ABlinkingMemosCopiesGetItsOwnColours) {
+    StartWith({ColouredRecord("$(点滅)$x", "0010000000", kPaleYellow, 0)});
+    ASSERT_EQ(Window(0)->backColor, kInvertedPaleYellow);
+    // メモ-新規 over the blinking memo: the editor and the new memo take its own colours.
+    Choose(0, MenuItem::MEMO_NEW);
+    EXPECT_EQ(program->Editor.backColor, kPaleYellow);
+    EXPECT_EQ(program->Editor.foreColor, 0);
+    // はがす and もどす: the copy comes back in the memo's own colours.
+    Choose(0, MenuItem::M_FILE_HAGASU);
+    ASSERT_FALSE(program->UndoStack.empty());
+    EXPECT_EQ(program->UndoStack.back().backColor, kPaleYellow);
+    EXPECT_EQ(program->UndoStack.back().label1.foreColor, 0);
 }
 
 TEST_F(MacroMemoTest, AfterARestartSwitchingOffRestoresTheColoursOfTheFile) {

@@ -24,7 +24,8 @@ TEST_F(PlacementStyleTest, PaintDrawsTheBorderAndTheLockMark) {
         {FakePainter::Kind::Line, 0, 0, 3000, 0, white, 8, {}, {}},
         {FakePainter::Kind::Line, 0, 0, 0, 1500, white, 8, {}, {}},
     };
-    const Op mark{FakePainter::Kind::Box, 2955, 0, 3000, 45, MakeRgb(255, 0, 0), 0, {}, {}};
+    // The 45-twip box grown by half the 8-px pen: 7 px square in the corner.
+    const Op mark{FakePainter::Kind::Box, 2895, 0, 3000, 105, MakeRgb(255, 0, 0), 0, {}, {}};
     struct Row {
         const char* options;
         bool border;
@@ -55,6 +56,30 @@ TEST_F(PlacementStyleTest, PaintDrawsTheBorderAndTheLockMark) {
                 EXPECT_EQ(a.penPixels, 8) << i;
             }
         }
+    }
+}
+
+// The box of 45 twips grows by the 4 px of the pen's inner half, whatever a pixel measures.
+TEST_F(PlacementStyleTest, TheLockMarkGrowsByHalfThePen) {
+    struct Row {
+        const char* name;
+        TwipsPerPixel tpp;
+        int side;    // twips
+        int pixels;  // what shows
+    } rows[] = {{"At96Dpi", {15, 1}, 105, 7},
+                {"At192DpiUnscaled", {15, 2}, 75, 10},
+                {"At144DpiUnscaled", {10, 1}, 85, 8}};
+    StartWith({Record("a", 1000, 1000, 3000, 1500, "1000000000")});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform.twipsPerPixelX = platform.twipsPerPixelY = r.tpp;
+        FakePainter painter;
+        OnMemoPaint(*program, 0, painter);
+        const auto boxes = painter.OpsOf(FakePainter::Kind::Box);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ((std::vector<int>{boxes[0].x1, boxes[0].y1, boxes[0].x2, boxes[0].y2}),
+                  (std::vector<int>{3000 - r.side, 0, 3000, r.side}));
+        EXPECT_EQ(r.tpp.ToPixels(r.side), r.pixels);
     }
 }
 

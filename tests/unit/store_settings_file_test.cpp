@@ -404,15 +404,83 @@ TEST_F(SettingsSave, ASoundFileGetsNoBackup) {
     EXPECT_FALSE(missing.BackupPending());
 }
 
-TEST_F(SettingsSave, WhenTheBackupCannotBeWrittenTheOldFileStays) {
+// Folders at the backup name and at the first numbered names.
+void BlockBackupNames(const fs::path& dir, int numbered) {
+    fs::create_directory(dir / "KAMIBA.INI.bak");
+    for (int n = 1; n <= numbered; ++n) fs::create_directory(dir / ("KAMIBA.INI.bak." + std::to_string(n)));
+}
+
+TEST_F(SettingsSave, ABlockedBackupNameMovesTheBackupToTheNextFreeName) {
+    const std::string damaged = Record("0000000000", "kept") + "\"0000000000\",1,2";
+    struct Case {
+        const char* name;
+        int blocked;       // numbered names that are folders too
+        bool plantedFile;  // KAMIBA.INI.bak.1 is an older file, never replaced
+        const char* keptAt;
+    } cases[] = {
+        {"FolderAtTheBackupName", 0, false, "KAMIBA.INI.bak.1"},
+        {"OlderNumberedBackupStays", 0, true, "KAMIBA.INI.bak.2"},
+        {"SeveralFolders", 3, false, "KAMIBA.INI.bak.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        WriteBytes(ini_, damaged);
+        BlockBackupNames(dir_, c.blocked);
+        if (c.plantedFile) WriteBytes(dir_ / "KAMIBA.INI.bak.1", "older");
+        SettingsFile file(ini_.string());
+        ParsedSettings loaded = file.Load(MemoFields{});
+        ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+        EXPECT_EQ(ReadBytes(ini_), Record("0000000000", "kept"));
+        EXPECT_EQ(ReadBytes(dir_ / c.keptAt), damaged);
+        EXPECT_EQ(file.LastBackupNote().keptAt, (dir_ / c.keptAt).string());
+        EXPECT_FALSE(file.LastBackupNote().failed);
+        if (c.plantedFile) {
+            EXPECT_EQ(ReadBytes(dir_ / "KAMIBA.INI.bak.1"), "older");
+        }
+        EXPECT_TRUE(fs::is_directory(dir_ / "KAMIBA.INI.bak"));
+        EXPECT_FALSE(file.BackupPending());
+        // The next save has no backup to make and says nothing of one.
+        ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+        EXPECT_TRUE(file.LastBackupNote().keptAt.empty());
+    }
+}
+
+TEST_F(SettingsSave, ADamagedFileWithNoFreeBackupNameStays) {
     const std::string damaged = Record("0000000000", "kept") + "\"0000000000\",1,2";
     WriteBytes(ini_, damaged);
-    fs::create_directory(dir_ / "KAMIBA.INI.bak");
+    BlockBackupNames(dir_, SettingsFile::kBackupAlternatives);
     SettingsFile file(ini_.string());
     ParsedSettings loaded = file.Load(MemoFields{});
     EXPECT_FALSE(file.Save(Pointers(loaded.memos)));
     EXPECT_EQ(ReadBytes(ini_), damaged);
     EXPECT_TRUE(file.BackupPending());
+}
+
+TEST_F(SettingsSave, AWantedBackupKeepsTheSoundFileAndNeverStopsTheSave) {
+    for (const int blocked : {-1, SettingsFile::kBackupAlternatives}) {
+        SCOPED_TRACE(blocked);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        WriteBytes(ini_, Golden());
+        if (blocked >= 0) BlockBackupNames(dir_, blocked);
+        SettingsFile file(ini_.string());
+        ParsedSettings loaded = file.Load(MemoFields{});
+        file.KeepBackupAtNextSave();
+        // Even the very bytes loaded are written again, so that the backup is there.
+        ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+        EXPECT_EQ(file.LastBackupNote().failed, blocked >= 0);
+        if (blocked < 0) {
+            EXPECT_EQ(ReadBytes(dir_ / "KAMIBA.INI.bak"), Golden());
+        }
+        // Only the one save keeps it.
+        loaded.memos[0].left += 15;
+        if (blocked < 0) fs::remove(dir_ / "KAMIBA.INI.bak");
+        ASSERT_TRUE(file.Save(Pointers(loaded.memos)));
+        EXPECT_FALSE(file.LastBackupNote().failed);
+        if (blocked < 0) {
+            EXPECT_FALSE(fs::exists(dir_ / "KAMIBA.INI.bak"));
+        }
+    }
 }
 
 TEST_F(SettingsSave, AFolderInPlaceOfTheFileLoadsNothingAndCannotBeSaved) {

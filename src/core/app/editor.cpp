@@ -65,8 +65,9 @@ void OpenEditorForMemo(Program& p) {
         editor.SetText(MacroOn(*m) ? m->label2.caption : m->label1.caption);
     }
     p.Editor.font = m->label1.font;
-    p.Editor.backColor = m->backColor;
-    p.Editor.foreColor = m->label1.foreColor;
+    // Never the inverted colours a blink may be showing: they would spread to a new memo.
+    p.Editor.backColor = OwnBackColour(*m);
+    p.Editor.foreColor = OwnTextColour(*m);
     p.Editor.picturePath = m->image1.tag;
     editor.SetFont(p.Editor.font);
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
@@ -101,8 +102,7 @@ void ApplyEditorToMemo(Program& p) {
         m->label1.caption = std::move(t);
     }
     m->label1.font = p.Editor.font;
-    m->backColor = p.Editor.backColor;
-    m->label1.foreColor = p.Editor.foreColor;
+    SetOwnColours(*m, p.Editor.foreColor, p.Editor.backColor);
     if (p.Editor.picturePath.empty()) {
         ClearMemoPicture(p, p.CurrentMemo);
     } else {

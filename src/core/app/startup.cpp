@@ -44,7 +44,11 @@ void CheckMemosOnScreen(Program& p) {
     if (screens.empty()) screens.push_back(p.platform.PrimaryScreenRect());
     bool anyOff = false;
     ForEachMemoInUse(p, [&](int, const Memo& m) { anyOff = anyOff || OffScreen(m, screens); });
-    if (anyOff) ArrangeCascadeRightCommand(p);
+    if (!anyOff) return;
+    // The memos only look off the screen at another density or without the other monitor: the file as
+    // it was lets the user go back.
+    p.Settings.KeepBackupAtNextSave();
+    ArrangeCascadeRightCommand(p);
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
@@ -95,8 +99,10 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
+            p.Settings.KeepBackupAtNextSave();
             ArrangeCascadeRightCommand(p);
         } else if (HasSwitch(commandLine, "/left")) {
+            p.Settings.KeepBackupAtNextSave();
             ArrangeCascadeLeftCommand(p);
         } else {
             CheckMemosOnScreen(p);

@@ -18,24 +18,24 @@ namespace {
 // A memo's font and text colour, shown at once.
 void ApplyFont(Memo& m, const FontChoice& choice) {
     m.label1.font = choice.font;
-    m.label1.foreColor = choice.colour;
+    SetOwnColours(m, choice.colour, std::nullopt);
     if (m.window) {
         m.window->SetFont(m.label1.font);
         m.window->SetTextColor(m.label1.foreColor);
     }
 }
 
-// While macro execution is on, only the shown colour changes: the colours recorded in the hidden
-// label are the ones that come back when macro execution is switched off.
+// While macro execution is on the colour is recorded in the hidden label too (the file keeps it, and
+// switching macro execution off keeps it), and a blinking memo shows it in its present phase.
 void ApplyTextColour(Memo& m, Rgb colour) {
-    m.label1.foreColor = colour;
-    if (m.window) m.window->SetTextColor(colour);
+    SetOwnColours(m, colour, std::nullopt);
+    if (m.window) m.window->SetTextColor(m.label1.foreColor);
 }
 
 // The background and, for the 3D look, its raised frame drawn again over the new colour.
 void ApplyBackColour(Program& p, int slot, Memo& m, Rgb colour) {
-    m.backColor = colour;
-    if (m.window) m.window->SetBackColor(colour);
+    SetOwnColours(m, std::nullopt, colour);
+    if (m.window) m.window->SetBackColor(m.backColor);
     if (!OptionIs(m.label1.tag, opt::kFlat, "1")) DrawRaisedFrame(p, slot);
 }
 
@@ -66,7 +66,7 @@ void ShowEditorColours(Program& p) {
 void MemoFontCommand(Program& p) {
     Memo* m = CurrentMemoInUse(p);
     if (!m) return;
-    const std::optional<FontChoice> choice = p.platform.FontDialog(m->label1.font, m->label1.foreColor);
+    const std::optional<FontChoice> choice = p.platform.FontDialog(m->label1.font, OwnTextColour(*m));
     if (!choice) return;
     ApplyFont(*m, *choice);
     RedrawPictureCalendar(p, p.CurrentMemo);
@@ -77,7 +77,7 @@ void AllMemosFontCommand(Program& p) {
     const Memo* current = CurrentMemoInUse(p);
     if (!current) return;
     const std::optional<FontChoice> choice =
-        p.platform.FontDialog(current->label1.font, current->label1.foreColor);
+        p.platform.FontDialog(current->label1.font, OwnTextColour(*current));
     if (!choice) return;
     ForEachMemoInUse(p, [&](int, Memo& m) { ApplyFont(m, *choice); });
     SaveAllMemos(p);
@@ -87,7 +87,7 @@ void AllMemosFontCommand(Program& p) {
 void MemoTextColourCommand(Program& p) {
     Memo* m = CurrentMemoInUse(p);
     if (!m) return;
-    const std::optional<Rgb> colour = p.platform.ColorDialog(m->label1.foreColor);
+    const std::optional<Rgb> colour = p.platform.ColorDialog(OwnTextColour(*m));
     if (!colour) return;
     ApplyTextColour(*m, *colour);
     SaveAllMemos(p);
@@ -96,7 +96,7 @@ void MemoTextColourCommand(Program& p) {
 void AllMemosTextColourCommand(Program& p) {
     const Memo* current = CurrentMemoInUse(p);
     if (!current) return;
-    const std::optional<Rgb> colour = p.platform.ColorDialog(current->label1.foreColor);
+    const std::optional<Rgb> colour = p.platform.ColorDialog(OwnTextColour(*current));
     if (!colour) return;
     ForEachMemoInUse(p, [&](int, Memo& m) { ApplyTextColour(m, *colour); });
     SaveAllMemos(p);
@@ -105,7 +105,7 @@ void AllMemosTextColourCommand(Program& p) {
 void MemoBackColourCommand(Program& p) {
     Memo* m = CurrentMemoInUse(p);
     if (!m) return;
-    const std::optional<Rgb> colour = p.platform.ColorDialog(m->backColor);
+    const std::optional<Rgb> colour = p.platform.ColorDialog(OwnBackColour(*m));
     if (!colour) return;
     ApplyBackColour(p, p.CurrentMemo, *m, *colour);
     RedrawPictureCalendar(p, p.CurrentMemo);
@@ -115,7 +115,7 @@ void MemoBackColourCommand(Program& p) {
 void AllMemosBackColourCommand(Program& p) {
     const Memo* current = CurrentMemoInUse(p);
     if (!current) return;
-    const std::optional<Rgb> colour = p.platform.ColorDialog(current->backColor);
+    const std::optional<Rgb> colour = p.platform.ColorDialog(OwnBackColour(*current));
     if (!colour) return;
     ForEachMemoInUse(p, [&](int slot, Memo& m) { ApplyBackColour(p, slot, m, *colour); });
     RefreshPictureCalendars(p);

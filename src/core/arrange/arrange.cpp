@@ -89,7 +89,7 @@ constexpr ArrangeRow kArrangements[] = {
 }  // namespace
 
 TwipRect ArrangeScreen(const Program& p) {
-    return p.platform.PrimaryScreenRect();
+    return p.platform.PrimaryAvailableRect();
 }
 
 void PlaceColumnsLeft(Program& p, const ArrangeList& list) {

@@ -58,7 +58,8 @@ void PlaceColumnsRight(Program& p, const ArrangeList& list);
 void PlaceCascadeLeft(Program& p, const ArrangeList& list);
 void PlaceCascadeRight(Program& p, const ArrangeList& list);
 
-// The screen the memos are arranged on: the primary screen, in twips of the virtual desktop.
+// The area the memos are arranged in: what panels leave of the primary screen, in twips of the
+// virtual desktop, so that no memo of an arrangement lies under a panel.
 TwipRect ArrangeScreen(const Program& p);
 
 // The ten arrangement commands (M_FILE_NARABI_RN … M_FILE_NARABI_LW): build the list, place, save.

@@ -122,7 +122,9 @@ ArrangeList BuildArrangeList(const Program& p, std::string_view side, std::strin
     ArrangeList list;
     list.slotWidth = SlotFieldWidth(p.LastMemoIndex);
     const std::string slotPattern(list.slotWidth, '0');
-    const TwipRect screen = ArrangeScreen(p);
+    // Positions count from the edges of the whole primary screen, wherever panels are: a memo under a
+    // panel keeps its place in the order.
+    const TwipRect screen = p.platform.PrimaryScreenRect();
 
     OrderKeyMaker sortKeys;
     std::vector<std::pair<std::u32string, std::string>> keyed;

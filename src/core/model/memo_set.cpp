@@ -81,6 +81,27 @@ bool MacroOn(const Memo& m) {
     return OptionIs(m.label1.tag, opt::kMacro, "1");
 }
 
+Rgb OwnTextColour(const Memo& m) {
+    return MacroOn(m) ? m.label2.foreColor : m.label1.foreColor;
+}
+
+Rgb OwnBackColour(const Memo& m) {
+    return MacroOn(m) ? m.label2.backColor : m.backColor;
+}
+
+void SetOwnColours(Memo& m, std::optional<Rgb> text, std::optional<Rgb> back) {
+    constexpr Rgb kAllBits = 0xFFFFFF;
+    Rgb phase = 0;
+    if (MacroOn(m)) {
+        // A blink inverts both colours at once, so the background tells the phase.
+        phase = m.backColor == (m.label2.backColor ^ kAllBits) ? kAllBits : 0;
+        if (text) m.label2.foreColor = *text;
+        if (back) m.label2.backColor = *back;
+    }
+    if (text) m.label1.foreColor = *text ^ phase;
+    if (back) m.backColor = *back ^ phase;
+}
+
 std::string& IncomingText(Memo& m) {
     return MacroOn(m) ? m.label2.caption : m.label1.caption;
 }
@@ -130,6 +151,14 @@ bool SaveAllMemos(Program& p) {
     ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
     if (p.Settings.Save(memos)) {
         MarkMemosSynced(p);
+        const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
+        const std::string usual = p.Settings.Path() + ".bak";
+        if (!note.keptAt.empty()) {
+            ShowInformation(p,
+                            usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。");
+        } else if (note.failed) {
+            ShowInformation(p, "前のデータを " + usual + " に残せませんでした。");
+        }
         return true;
     }
     ShowInformation(p, "データの書き込みに失敗しました。");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,6 +50,16 @@ void OnMemoWindowLoad(Program& p, int slot);
 
 // Whether the memo's macro execution is on (option character 3 is "1").
 bool MacroOn(const Memo& m);
+
+// A memo's own colours: for a macro memo those recorded in the hidden label, never the inverted ones a
+// blink may be showing. Dialogs start from these, and commands copy only these to other memos.
+Rgb OwnTextColour(const Memo& m);
+Rgb OwnBackColour(const Memo& m);
+
+// Gives a memo new own colours (nothing keeps one) and shows them; a macro memo records them and shows
+// them in the blink's present phase, inverted while its shown colours are inverted. The window is
+// not told.
+void SetOwnColours(Memo& m, std::optional<Rgb> text, std::optional<Rgb> back);
 
 // The text that text from outside (editor, clipboard, dropped file) goes into: the source text in
 // the hidden label while macro execution is on, the shown text otherwise.

@@ -28,7 +28,12 @@ void PaintMemo(Program& p, int slot, MemoPainter& painter) {
     const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
     if (OptionIs(m.label1.tag, opt::kFlat, "0")) DrawFrameLines(painter, m.width, m.height);
     if (OptionIs(m.label1.tag, opt::kLock, "1")) {
-        painter.FillBox(m.width - kLockMarkSize, 0, m.width, kLockMarkSize, StandardColour(12));
+        // The box is drawn with the wide pen too, whose edge grows it by half the pen on every side:
+        // about 7 px square show in the corner, not the bare 3 px.
+        const int growX = p.platform.TwipsPerPixelX().ToTwips(kPenPixels / 2);
+        const int growY = p.platform.TwipsPerPixelY().ToTwips(kPenPixels / 2);
+        painter.FillBox(m.width - kLockMarkSize - growX, 0, m.width, kLockMarkSize + growY,
+                        StandardColour(12));
     }
 }
 

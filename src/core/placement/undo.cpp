@@ -29,13 +29,13 @@ void PushUndoCopy(Program& p) {
     MemoFields c;
     c.width = m.width;
     c.height = m.height;
-    c.backColor = m.backColor;
+    c.backColor = OwnBackColour(m);
     // Only what the settings file stores of the font travels with the copy.
     c.label1.font.name = m.label1.font.name;
     c.label1.font.size = m.label1.font.size;
     c.label1.font.bold = m.label1.font.bold;
     c.label1.font.italic = m.label1.font.italic;
-    c.label1.foreColor = m.label1.foreColor;
+    c.label1.foreColor = OwnTextColour(m);
     // A copy never runs macros: a macro memo comes back showing its source as plain text.
     c.label1.caption = OptionIs(m.label1.tag, opt::kMacro, "1") ? m.label2.caption : m.label1.caption;
     c.label1.tag = m.label1.tag;

@@ -129,6 +129,9 @@ public:
     virtual TwipSize ScreenSize() const = 0;
     // Primary screen rectangle in twips of the virtual desktop (it need not start at 0, 0).
     virtual TwipRect PrimaryScreenRect() const = 0;
+    // The part of the primary screen that panels and docks leave free (all of it without them), in
+    // twips of the virtual desktop.
+    virtual TwipRect PrimaryAvailableRect() const = 0;
     // Twips per pixel horizontally, exactly (7.5 at 192 DPI is not rounded).
     virtual TwipsPerPixel TwipsPerPixelX() const = 0;
     // Twips per pixel vertically.

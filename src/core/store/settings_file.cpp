@@ -396,16 +396,18 @@ void SyncFolder(const std::string& path) {
     if (dir.Valid()) (void)::fsync(dir.Get());
 }
 
+enum class BackupResult { Kept, SourceUnreadable, NotWritten };
+
 // Keeps the file at source as backup, replacing whatever backup names (a planted link too) and never
 // writing through it: a new hard link to the same file when the file system allows, else a copy with
-// the source's mode, both renamed over backup.
-bool KeepBackup(const std::string& source, const std::string& backup) {
+// the source's mode, both renamed over backup. The temporary file is named after tempBase.
+BackupResult KeepBackup(const std::string& source, const std::string& backup, const std::string& tempBase) {
     Fd in;
     struct stat st {};
-    if (OpenRegular(source, in, st) != ReadStatus::Ok) return false;
+    if (OpenRegular(source, in, st) != ReadStatus::Ok) return BackupResult::SourceUnreadable;
     std::string temp;
-    Fd out(MakeTemp(backup, temp));
-    if (!out.Valid()) return false;
+    Fd out(MakeTemp(tempBase, temp));
+    if (!out.Valid()) return BackupResult::NotWritten;
     bool ok = false;
     // A hard link keeps the very bytes, mode and owner, and costs nothing for a huge file.
     if (::unlink(temp.c_str()) == 0 && ::link(source.c_str(), temp.c_str()) == 0) {
@@ -436,10 +438,10 @@ bool KeepBackup(const std::string& source, const std::string& backup) {
     if (ok && ::rename(temp.c_str(), backup.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return BackupResult::NotWritten;
     }
     SyncFolder(backup);
-    return true;
+    return BackupResult::Kept;
 }
 
 // Whether name is one of the temporary files a save of the file called base leaves: base, the infix,
@@ -711,6 +713,7 @@ void SettingsFile::SetPath(std::string path) {
 
 ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     backupPending_ = false;
+    backupWanted_ = false;
     haveLast_ = false;
     std::string bytes;
     bool truncated = false;
@@ -748,6 +751,7 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
 }
 
 bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
+    backupNote_ = {};
     std::vector<const MemoFields*> view;
     view.reserve(memos.size());
     for (MemoFields* m : memos) {
@@ -758,7 +762,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     }
     // The same bytes again: no write while the file is still the one written, byte for byte.
     const bool changed = encoder_.Refresh(view);
-    const bool mayBeSame = haveLast_ && !backupPending_;
+    const bool mayBeSame = haveLast_ && !backupPending_ && !backupWanted_;
     if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, lastBytes_, lastStamp_)) return true;
     EncodedFile file = encoder_.Assemble(view);
     if (mayBeSame && lastFromLoad_ && file.bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
@@ -766,11 +770,11 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     }
     haveLast_ = false;
 
-    if (backupPending_) {
+    if (backupPending_ || backupWanted_) {
         const std::string target = ResolveFileLinks(path_);
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) {
-            if (!KeepBackup(target, path_ + ".bak")) return false;
+            if (!KeepBackupSomewhere(target)) return false;
         } else if (errno != ENOENT) {
             return false;
         }
@@ -779,6 +783,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
     if (!WriteFileAtomically(path_, file.bytes, &stamp)) return false;
     ++writes_;
     backupPending_ = false;
+    backupWanted_ = false;
     seenKnown_ = true;
     seenStamp_ = stamp;
     seenHash_ = HashBytes(file.bytes);
@@ -804,6 +809,26 @@ bool SettingsFile::ChangedOnDisk() {
         seenStamp_ = stamp;
         return false;
     }
+    return true;
+}
+
+bool SettingsFile::KeepBackupSomewhere(const std::string& target) {
+    const std::string usual = path_ + ".bak";
+    BackupResult result = KeepBackup(target, usual, usual);
+    // Something planted at the usual name (a folder) must not stop every save: the backup goes to the
+    // first free numbered name instead.
+    for (int n = 1; result == BackupResult::NotWritten && n <= kBackupAlternatives; ++n) {
+        const std::string other = usual + "." + std::to_string(n);
+        struct stat st {};
+        if (::lstat(other.c_str(), &st) == 0 || errno != ENOENT) continue;
+        result = KeepBackup(target, other, usual);
+        if (result == BackupResult::Kept) backupNote_.keptAt = other;
+    }
+    if (result == BackupResult::Kept) return true;
+    // A file that loaded damaged or not at all is never replaced before it is kept; the backup before
+    // an arrangement is a convenience and never stops the save.
+    if (backupPending_) return false;
+    backupNote_.failed = true;
     return true;
 }
 

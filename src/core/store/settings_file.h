@@ -122,6 +122,22 @@ public:
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
 
+    // Asks the next save to keep the file as it is now as the backup first, as before an arrangement
+    // the program makes by itself. Unlike the backup of a damaged file, one that cannot be made does
+    // not stop that save.
+    void KeepBackupAtNextSave() { backupWanted_ = true; }
+
+    // Where the last save kept its backup when that was not path + ".bak" (a folder or something
+    // else that cannot be replaced stands there), or that a wanted backup could not be made.
+    struct BackupNote {
+        std::string keptAt;  // empty: at path + ".bak", or no backup was made
+        bool failed = false;
+    };
+    const BackupNote& LastBackupNote() const { return backupNote_; }
+
+    // How many numbered names (path + ".bak.1" ...) a backup may take when path + ".bak" is blocked.
+    static constexpr int kBackupAlternatives = 9;
+
     // Removes the temporary files that saves killed halfway left beside the settings file and its
     // backup. Only for the one instance that holds the settings file's lock.
     void RemoveStaleTemporaries() const;
@@ -134,8 +150,12 @@ public:
     bool ChangedOnDisk();
 
 private:
+    bool KeepBackupSomewhere(const std::string& target);
+
     std::string path_;
     bool backupPending_ = false;
+    bool backupWanted_ = false;
+    BackupNote backupNote_;
     bool haveLast_ = false;  // lastBytes_ and lastStamp_ describe the file as it is on disk
     bool lastFromLoad_ = false;
     std::string lastBytes_;
