@@ -155,3 +155,50 @@ TEST(FirstLineCaptionTest, CutsToTheFirstLine) {
 
 }  // namespace
 }  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+TEST_F(ReachTest, SearchPromptsAndSaysWhenNothingMatches) {
+    StartWith({Record("milk"), Record("bread", 5000)});
+    platform.inputAnswers.push_back(std::string("bread"));
+    platform.inputAnswers.push_back(std::string("cheese"));
+    platform.inputAnswers.push_back(std::nullopt);
+    EXPECT_EQ(SearchMemosCommand(*program), std::vector<int>{1});
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(SearchMemosCommand(*program), std::vector<int>{});
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "「cheese」を含むメモはありません。");
+    EXPECT_EQ(SearchMemosCommand(*program), std::vector<int>{});  // cancelled: no message
+    EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+TEST_F(ReachTest, NewMemoEditorOpensEmptyOverAMemoInUse) {
+    StartWith({Record("zero"), Record("one", 5000)});
+    Choose(0, MenuItem::M_FILE_HAGASU);
+    program->CurrentMemo = 0;
+    ShowEditorForNewMemo(*program);
+    EXPECT_TRUE(platform.editor.visible);
+    EXPECT_EQ(platform.editor.text, "");
+    EXPECT_EQ(program->CurrentMemo, 1);
+    EXPECT_FALSE(program->Menus.Enabled(MenuItem::M_FILE_HARIKAE));
+    EXPECT_TRUE(program->Menus.Enabled(MenuItem::M_FILE_HARITUKE));
+}
+
+}  // namespace
+}  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+TEST_F(ReachTest, StartWithAMemoClosesTheEmptyEditor) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(platform.editor.visible);
+    EXPECT_EQ(AddMemoAtStart(*program, "hello"), 0);
+    EXPECT_FALSE(platform.editor.visible);
+    EXPECT_TRUE(Window(0)->visible);
+    EXPECT_NE(Settings().find("hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kamiba

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/editor.h"
 #include "common/cp932.h"
 #include "common/text.h"
+#include "common/title.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
 #include "store/option_string.h"
@@ -113,6 +115,11 @@ int AddMemoFromText(Program& p, const std::string& text) {
     return slot;
 }
 
+int AddMemoAtStart(Program& p, const std::string& text) {
+    if (CountMemos(p) == 0) p.platform.Editor().Hide();
+    return AddMemoFromText(p, text);
+}
+
 std::vector<MemoListing> ListMemos(const Program& p) {
     std::vector<MemoListing> out;
     ForEachMemoInUse(p, [&](int slot, const Memo& m) {
@@ -188,6 +195,29 @@ std::vector<int> FindMemos(const Program& p, std::string_view query) {
         });
         if (all) found.push_back(slot);
     });
+    return found;
+}
+
+void ShowEditorForNewMemo(Program& p) {
+    if (CountMemos(p) == 0) {
+        p.platform.Editor().Show();
+        return;
+    }
+    if (!SlotInUse(p, p.CurrentMemo)) {
+        ForEachMemoInUse(p, [&](int slot, const Memo&) {
+            if (!SlotInUse(p, p.CurrentMemo)) p.CurrentMemo = slot;
+        });
+    }
+    p.LastMouseShift = 0;
+    NewMemoCommand(p);
+}
+
+std::vector<int> SearchMemosCommand(Program& p) {
+    const std::optional<std::string> query =
+        p.platform.InputPrompt("探す言葉を入れてください。", std::string(kProgramTitle), "");
+    if (!query || SearchWords(*query).empty()) return {};
+    std::vector<int> found = FindMemos(p, *query);
+    if (found.empty()) ShowInformation(p, "「" + *query + "」を含むメモはありません。");
     return found;
 }
 

@@ -34,6 +34,10 @@ std::string RefusalMessage(TextRefusal refusal);
 // editor is left as it is. Saves; returns the new memo's slot.
 int AddMemoFromText(Program& p, const std::string& text);
 
+// A start made by `--new` when no program ran: the memo is added after the start-up; the empty
+// editor that a start without memos shows is closed again, since the new memo is there now.
+int AddMemoAtStart(Program& p, const std::string& text);
+
 // One memo as the command line and the bus list it.
 struct MemoListing {
     int slot = 0;
@@ -56,5 +60,13 @@ std::string FirstLineCaption(std::string_view text, std::size_t maxChars);
 // The slots of the memos whose shown or own text holds every word of query (words separated by
 // spaces, ideographic spaces or tabs; ASCII letters match in either case). An empty query finds none.
 std::vector<int> FindMemos(const Program& p, std::string_view query);
+
+// 新しいメモ: the editor opens empty, as メモ-新規 opens it over the current memo (the first memo
+// when the current slot is free); with no memo the editor is shown as it stands.
+void ShowEditorForNewMemo(Program& p);
+
+// 探す…: asks for the words and returns the memos that hold them; says so when none does, and
+// returns nothing when the prompt is cancelled.
+std::vector<int> SearchMemosCommand(Program& p);
 
 }  // namespace kamiba
