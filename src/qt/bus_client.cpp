@@ -6,14 +6,12 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusVariant>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "app/reach.h"
-#include "qt/bus_service.h"
-#include "qt/convert.h"
+#include "qt/bus_types.h"
 
 namespace kamiba {
 
@@ -53,10 +51,10 @@ void PrintError(const QString& text) {
     std::fprintf(stderr, "kamiba: %s\n", text.toLocal8Bit().constData());
 }
 
-QDBusMessage Call(QDBusConnection& bus, const char* method, const QVariantList& args = {}) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
-                                       QString::fromLatin1(kBusInterface), QString::fromLatin1(method));
+QDBusMessage Call(QDBusConnection& bus, const QString& name, const char* method,
+                  const QVariantList& args = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        name, QString::fromLatin1(kBusPath), QString::fromLatin1(kBusInterface), QString::fromLatin1(method));
     call.setAutoStartService(false);
     call.setArguments(args);
     return bus.call(call, QDBus::Block, kCallTimeoutMs);
@@ -145,48 +143,31 @@ std::optional<int> RunRemoteRequest(const RemoteRequest& request, const std::str
         return 1;
     }
 
-    // The program on the bus may keep another settings file than this start would.
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setAutoStartService(false);
-    get << QString::fromLatin1(kBusInterface) << QStringLiteral("SettingsPath");
-    const QDBusMessage path = bus.call(get, QDBus::Block, kCallTimeoutMs);
-    if (NoneRuns(path)) {
-        if (isNew) return std::nullopt;
-        PrintError(QStringLiteral("no kamiba runs"));
-        return 1;
-    }
-    if (path.type() != QDBusMessage::ReplyMessage || path.arguments().isEmpty()) {
-        PrintError(QStringLiteral("the running kamiba did not answer: ") + path.errorMessage());
-        return 1;
-    }
-    const QString theirs = qvariant_cast<QDBusVariant>(path.arguments().constFirst()).variant().toString();
-    const QString ours = ComparableSettingsPath(settingsPath);
-    if (theirs != ours) {
-        PrintError(
-            QStringLiteral("the running kamiba keeps another settings file (%1), not %2").arg(theirs, ours));
-        return 1;
-    }
-
+    // The program that keeps this start's settings file, by the name only it holds.
+    const QString name = BusNameForSettings(ComparableSettingsPath(settingsPath));
     QDBusMessage reply;
     switch (request.kind) {
         case RemoteRequest::Kind::New:
-            reply = Call(bus, "NewMemo", {ToQString(request.text)});
+            reply = Call(bus, name, "NewMemo", {QString::fromStdString(request.text)});
             break;
         case RemoteRequest::Kind::List:
         case RemoteRequest::Kind::Export:
             RegisterBusTypes();
-            reply = Call(bus, "ListMemos");
+            reply = Call(bus, name, "ListMemos");
             break;
         case RemoteRequest::Kind::Raise:
-            reply = Call(bus, "RaiseAll");
+            reply = Call(bus, name, "RaiseAll");
             break;
         case RemoteRequest::Kind::None:
             return 2;
     }
+    if (NoneRuns(reply)) {
+        if (isNew) return std::nullopt;
+        PrintError(QStringLiteral("no kamiba runs"));
+        return 1;
+    }
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        PrintError(NoneRuns(reply) ? QStringLiteral("no kamiba runs") : reply.errorMessage());
+        PrintError(reply.errorMessage());
         return 1;
     }
 
@@ -204,7 +185,7 @@ std::optional<int> RunRemoteRequest(const RemoteRequest& request, const std::str
             list.reserve(static_cast<std::size_t>(memos.size()));
             for (const BusMemo& m : memos) {
                 list.push_back(
-                    MemoListing{m.slot, TwipRect{m.left, m.top, m.width, m.height}, ToStdString(m.text)});
+                    MemoListing{m.slot, TwipRect{m.left, m.top, m.width, m.height}, m.text.toStdString()});
             }
             std::string out;
             if (request.kind == RemoteRequest::Kind::List) {

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 
 #include "app/reach.h"
 #include "model/memo_set.h"
@@ -13,25 +12,6 @@
 #include "qt/memo_reach.h"
 
 namespace kamiba {
-
-QDBusArgument& operator<<(QDBusArgument& arg, const BusMemo& memo) {
-    arg.beginStructure();
-    arg << memo.slot << memo.left << memo.top << memo.width << memo.height << memo.text;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, BusMemo& memo) {
-    arg.beginStructure();
-    arg >> memo.slot >> memo.left >> memo.top >> memo.width >> memo.height >> memo.text;
-    arg.endStructure();
-    return arg;
-}
-
-void RegisterBusTypes() {
-    qDBusRegisterMetaType<BusMemo>();
-    qDBusRegisterMetaType<BusMemoList>();
-}
 
 BusService::BusService(Program& program, EventGate& gate, QString settingsPath, QObject* parent)
     : QObject(parent), program_(program), gate_(gate), settingsPath_(std::move(settingsPath)) {
@@ -51,10 +31,16 @@ bool BusService::Start(QString& why) {
         why = QStringLiteral("the bus object could not be registered");
         return false;
     }
-    if (!bus.registerService(QString::fromLatin1(kBusName))) {
+    if (!bus.registerService(BusNameForSettings(settingsPath_))) {
         bus.unregisterObject(QString::fromLatin1(kBusPath));
-        why = QStringLiteral("another program holds the bus name ") + QString::fromLatin1(kBusName);
+        why = QStringLiteral("the bus name of this settings file is taken");
         return false;
+    }
+    // The short name goes to the first program of the session; one on another settings file does
+    // without it and is still reached by the command line of its own file.
+    if (!bus.registerService(QString::fromLatin1(kBusName))) {
+        why = QStringLiteral("another program holds the bus name ") + QString::fromLatin1(kBusName) +
+              QStringLiteral("; scripts reach this one as ") + BusNameForSettings(settingsPath_);
     }
     return true;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QDBusArgument>
 #include <QDBusContext>
-#include <QList>
 #include <QObject>
 #include <QString>
 
+#include "qt/bus_types.h"
 #include "qt/event_sink.h"
 
 // The program on the user's session bus: one object with one interface, for scripts and for the
@@ -13,32 +12,6 @@
 namespace kamiba {
 
 struct Program;
-
-inline constexpr char kBusName[] = "org.kamiba.Memos";
-inline constexpr char kBusPath[] = "/org/kamiba/Memos";
-inline constexpr char kBusInterface[] = "org.kamiba.Memos";
-// Error names of the interface.
-inline constexpr char kBusErrorBusy[] = "org.kamiba.Memos.Error.Busy";
-inline constexpr char kBusErrorBadText[] = "org.kamiba.Memos.Error.BadText";
-inline constexpr char kBusErrorNoMemo[] = "org.kamiba.Memos.Error.NoMemo";
-inline constexpr char kBusErrorDenied[] = "org.kamiba.Memos.Error.Denied";
-
-// One memo of ListMemos: (slot, left, top, width, height, text), geometry in twips.
-struct BusMemo {
-    int slot = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    QString text;
-};
-using BusMemoList = QList<BusMemo>;
-
-QDBusArgument& operator<<(QDBusArgument& arg, const BusMemo& memo);
-const QDBusArgument& operator>>(const QDBusArgument& arg, BusMemo& memo);
-
-// Registers BusMemo with the meta-type system; call before a list goes over the bus.
-void RegisterBusTypes();
 
 // The object on the bus. Every request runs through the event gate like a mouse or menu event, so
 // none runs inside another handler or while a modal dialog is open; those are refused with an error
@@ -76,5 +49,3 @@ private:
 };
 
 }  // namespace kamiba
-
-Q_DECLARE_METATYPE(kamiba::BusMemo)

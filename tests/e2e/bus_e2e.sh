@@ -74,9 +74,21 @@ wait_for 5 popup_closed || fail "the pop-up menu stayed open"
 out=$("$KAMIBA" --new after) || fail "a request after the menu closed failed"
 [ "$out" = 3 ] || fail "the request after the menu printed '$out'"
 
-# A second program on another settings file is not the one a start on this file talks to.
+# A start on another settings file talks to the program of that file only: none runs for it, so
+# --new starts a second program (its text from standard input), which the first one's command line
+# does not reach.
 other=$(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)
-[ $? -eq 1 ] && grep -q 'another settings file' <<<"$other" || fail "a start on another file: $other"
+[ $? -eq 1 ] && grep -q 'no kamiba runs' <<<"$other" || fail "--list on another file: $other"
+printf 'other file\n' >"$WORK/other.txt"
+# (Not through start_kamiba: a job put in the background inside a function reads /dev/null.)
+KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --new - <"$WORK/other.txt" >"$WORK/kamiba-1.log" 2>&1 &
+SECOND=$!
+PIDS+=("$SECOND")
+wait_for 10 bash -c "KAMIBA_INI='$WORK/OTHER.INI' '$KAMIBA' --list | grep -q 'other file'" ||
+    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1; cat "$WORK/kamiba-1.log")"
+"$KAMIBA" --list | grep -q 'other file' && fail "the first program got the other file's memo"
+kill "$SECOND"
+wait "$SECOND" 2>/dev/null
 
 # The tray icon sits in a panel's tray, and its menu opens on a right click.
 if command -v tint2 >/dev/null; then
