@@ -94,12 +94,11 @@ std::string RefusalMessage(TextRefusal refusal) {
 }
 
 int AddMemoFromText(Program& p, const std::string& text) {
-    const TwipRect e = p.platform.Editor().Geometry();
+    const TwipRect place = NewMemoPlace(p);
     const int slot = FindFreeMemoSlot(p);
     Memo& m = p.Memos[static_cast<std::size_t>(slot)];
     m.tag = std::to_string(slot);
-    SetMemoGeometry(m, TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY,
-                                e.width, e.height - (p.EditorMarginY + p.EditorMarginX)});
+    SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
     m.label1.caption = text;
     m.label1.font = p.Editor.font;
