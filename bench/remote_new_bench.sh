@@ -37,19 +37,24 @@ ping() {
 for _ in $(seq 1 300); do ping >/dev/null 2>&1 && break; sleep 0.1; done
 ping >/dev/null || { echo "remote_new_bench: the program is not on the bus" >&2; cat "$WORK/kamiba.log" >&2; exit 1; }
 
-# Median wall time in milliseconds of RUNS runs of a command.
-median_ms() {
-    local i start end
-    for ((i = 0; i < RUNS; i++)); do
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        echo $(((end - start) / 1000))
-    done | sort -n | awk '{a[NR] = $1} END {printf "%.3f", (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) / 1000}'
+# Wall time in microseconds of one run of a command.
+run_us() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
 }
+median_ms() { sort -n | awk '{a[NR] = $1} END {printf "%.3f", (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) / 1000}'; }
 
-send_ms=$(median_ms ping)
-new_ms=$(median_ms "$KAMIBA" --new "bench memo")
+# The two in turn, so that the load of a shared machine falls on both alike.
+: >"$WORK/send" >"$WORK/new"
+for ((i = 0; i < RUNS; i++)); do
+    run_us ping >>"$WORK/send"
+    run_us "$KAMIBA" --new "bench memo $i" >>"$WORK/new"
+done
+send_ms=$(median_ms <"$WORK/send")
+new_ms=$(median_ms <"$WORK/new")
 save_ms=$("$SETTINGS_BENCH" --benchmark_filter='BM_Save/1000/' --benchmark_format=csv 2>/dev/null |
     awk -F, '/real_time_median/ {print $3}')
 floor_ms=$(awk -v a="$send_ms" -v b="$save_ms" 'BEGIN {printf "%.3f", a + b}')
