@@ -74,7 +74,20 @@ int BusService::NewMemo(const QString& text) {
         return -1;
     }
     int slot = -1;
-    Serve([&] { slot = AddMemoFromText(program_, checked.text); });
+    Serve([&] {
+        // Answered once the memo is saved; its window is drawn after the answer has gone.
+        slot = AddMemoFromText(program_, checked.text, [this](int made, bool saved) {
+            setDelayedReply(true);
+            if (saved) {
+                connection().send(message().createReply(made));
+            } else {
+                connection().send(message().createErrorReply(
+                    QString::fromLatin1(kBusErrorNotSaved),
+                    QStringLiteral("memo %1 was made, but the settings file could not be written")
+                        .arg(made)));
+            }
+        });
+    });
     return slot;
 }
 

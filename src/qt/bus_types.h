@@ -23,6 +23,7 @@ inline constexpr char kBusErrorBusy[] = "org.kamiba.Memos.Error.Busy";
 inline constexpr char kBusErrorBadText[] = "org.kamiba.Memos.Error.BadText";
 inline constexpr char kBusErrorNoMemo[] = "org.kamiba.Memos.Error.NoMemo";
 inline constexpr char kBusErrorDenied[] = "org.kamiba.Memos.Error.Denied";
+inline constexpr char kBusErrorNotSaved[] = "org.kamiba.Memos.Error.NotSaved";
 
 // One memo of ListMemos: (slot, left, top, width, height, text), geometry in twips.
 struct BusMemo {

@@ -93,7 +93,7 @@ std::string RefusalMessage(TextRefusal refusal) {
     return {};
 }
 
-int AddMemoFromText(Program& p, const std::string& text) {
+int AddMemoFromText(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
     const TwipRect place = NewMemoPlace(p);
     const int slot = FindFreeMemoSlot(p);
     Memo& m = p.Memos[static_cast<std::size_t>(slot)];
@@ -104,11 +104,13 @@ int AddMemoFromText(Program& p, const std::string& text) {
     m.label1.font = p.Editor.font;
     m.label1.foreColor = p.Editor.foreColor;
     m.backColor = p.Editor.backColor;
+    // The file needs only the fields, not the window.
+    const bool ok = SaveAllMemos(p);
+    if (saved) saved(slot, ok);
     SyncMemoWindow(p, slot);
     m.window->Show();
     // While the editor is open its commands keep the states its opening gave them.
     if (!p.platform.Editor().IsVisible()) UpdateMemoMenus(p);
-    SaveAllMemos(p);
     ApplyTopmostFlags(p);
     m.window->Repaint();
     return slot;

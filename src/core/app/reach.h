@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,11 @@ std::string RefusalMessage(TextRefusal refusal);
 
 // A new memo with this text (already checked), made as 貼り付け makes one: at the place a new memo
 // takes below the editor, with the editor's font and colours, no picture and default options. The
-// editor is left as it is. Saves; returns the new memo's slot.
-int AddMemoFromText(Program& p, const std::string& text);
+// editor is left as it is. Saves, then calls saved(slot, whether the save succeeded) when given,
+// before the window is shown, so that a caller waiting for the answer waits for no drawing; returns
+// the new memo's slot.
+int AddMemoFromText(Program& p, const std::string& text,
+                    const std::function<void(int slot, bool saved)>& saved = {});
 
 // A start made by `--new` when no program ran: the memo is added after the start-up; the empty
 // editor that a start without memos shows is closed again, since the new memo is there now.
