@@ -202,3 +202,38 @@ TEST_F(ReachTest, StartWithAMemoClosesTheEmptyEditor) {
 
 }  // namespace
 }  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+TEST_F(ReachTest, TheAnswerComesAfterTheSaveAndBeforeTheWindowShows) {
+    StartWith({Record("first")});
+    struct Seen {
+        int slot = -1;
+        bool saved = false;
+        bool fileHadIt = false;
+        bool windowShown = true;
+    };
+    Seen seen;
+    auto record = [&](int slot, bool saved) {
+        seen = {slot, saved, Settings().find("second") != std::string::npos,
+                Window(slot) != nullptr && Window(slot)->visible};
+    };
+    AddMemoFromText(*program, "second", record);
+    EXPECT_EQ(seen.slot, 1);
+    EXPECT_TRUE(seen.saved);
+    EXPECT_TRUE(seen.fileHadIt);
+    EXPECT_FALSE(seen.windowShown);
+    EXPECT_TRUE(Window(1)->visible);
+
+    // A failed save is told, and the memo stays on the screen as after a menu command.
+    program->Settings.SetPath(platform.tempDir + "/missing/KAMIBA.INI");
+    AddMemoFromText(*program, "third", record);
+    EXPECT_FALSE(seen.saved);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。");
+    EXPECT_TRUE(Window(2)->visible);
+}
+
+}  // namespace
+}  // namespace kamiba
