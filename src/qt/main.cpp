@@ -105,8 +105,14 @@ int main(int argc, char** argv) {
             {
                 QCoreApplication client(argc, argv);
                 exitCode = kamiba::RunRemoteRequest(request, kamiba::SettingsPathFromEnvironment());
+                if (exitCode) {
+                    // The client holds nothing that needs tearing down: ending here spares the
+                    // bus thread's shutdown and Qt's exit handlers, a good part of a script's wait.
+                    std::fflush(stdout);
+                    std::fflush(stderr);
+                    ::_exit(*exitCode);
+                }
             }
-            if (exitCode) return *exitCode;
             // A program started from here needs a Qt untouched by a client's bus connection.
             return StartProgramWithMemo(argv, request);
         }
