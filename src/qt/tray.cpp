@@ -71,7 +71,9 @@ TrayIcon::TrayIcon(Program& program, EventGate& gate, QObject* parent)
 TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::Show() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    // Made even when the desktop has no tray yet: nothing shows then, and the icon goes into a tray
+    // that appears later (a panel started after the program at login).
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
     icon_ = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme(QStringLiteral("kamiba"), ProgramIcon()));
     icon_->setToolTip(QStringLiteral("かみば"));
     // Filled once now so that a tray that reads the menu before opening it finds the items.
@@ -82,7 +84,7 @@ bool TrayIcon::Show() {
             gate_.Deliver([this](EventSink&) { RaiseAllMemos(program_); });
     });
     icon_->show();
-    return true;
+    return available;
 }
 
 }  // namespace kamiba

@@ -26,7 +26,8 @@ public:
     TrayIcon(Program& program, EventGate& gate, QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // Shows the icon when the desktop has a tray; false when it has none (then nothing is shown).
+    // Shows the icon in the desktop's tray, now or when one appears; false when there is none yet
+    // (then nothing is shown until there is).
     bool Show();
     QSystemTrayIcon* Icon() const { return icon_.get(); }
     QMenu& Menu() { return menu_; }

@@ -90,18 +90,17 @@ wait_for 10 bash -c "KAMIBA_INI='$WORK/OTHER.INI' '$KAMIBA' --list | grep -q 'ot
 kill "$SECOND"
 wait "$SECOND" 2>/dev/null
 
-# The tray icon sits in a panel's tray, and its menu opens on a right click.
+# The tray icon goes into a panel's tray that appears while the program runs, and its menu opens
+# on a right click.
 if command -v tint2 >/dev/null; then
+    tray_icon() { mapped_windows "$APP_PID" | awk '$3 == 22 && $4 == 22' | head -n 1; }
+    has_tray_icon() { [ -n "$(tray_icon)" ]; }
+    has_tray_icon && fail "a tray icon is shown without a tray"
     e2e_start_wm
     printf 'panel_items = S\npanel_size = 100%% 30\npanel_position = bottom center horizontal\nsystray_icon_size = 22\n' >"$WORK/tint2rc"
     HOME="$WORK" tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 bash -c 'xwininfo -root -tree | grep -q tint2' || fail "tint2 did not start"
-    kill "$APP_PID"
-    wait "$APP_PID" 2>/dev/null
-    start_kamiba
-    tray_icon() { mapped_windows "$APP_PID" | awk '$3 == 22 && $4 == 22' | head -n 1; }
-    has_tray_icon() { [ -n "$(tray_icon)" ]; }
     wait_for 15 has_tray_icon || fail "no tray icon in the panel"
     icon=$(tray_icon)
     read -r ix iy _ _ <<<"$icon"
