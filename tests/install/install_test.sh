@@ -18,6 +18,7 @@ PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log" >&2; exit 1; }
 
 expected="bin/kamiba
+lib/kamiba/kamiba_gui.so
 share/applications/kamiba.desktop
 share/icons/hicolor/128x128/apps/kamiba.png
 share/icons/hicolor/16x16/apps/kamiba.png

@@ -136,13 +136,18 @@ void EditMemoCommand(Program& p) {
     p.DragState = 0;
 }
 
-void PasteMemoCommand(Program& p) {
+TwipRect NewMemoPlace(Program& p) {
     const TwipRect e = p.platform.Editor().Geometry();
+    return TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
+                    MemoHeightFromEditor(p, e.height)};
+}
+
+void PasteMemoCommand(Program& p) {
+    const TwipRect place = NewMemoPlace(p);
     p.CurrentMemo = FindFreeMemoSlot(p);
     Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
     m.tag = std::to_string(p.CurrentMemo);
-    SetMemoGeometry(m, TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY,
-                                e.width, MemoHeightFromEditor(p, e.height)});
+    SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);

@@ -24,6 +24,10 @@ void NewMemoCommand(Program& p);
 // メモ-編集: the editor opens on memo CurrentMemo to change it.
 void EditMemoCommand(Program& p);
 
+// Where 貼り付け puts a new memo: below and right of the editor, the editor's width, the memo height
+// that the editor's height holds.
+TwipRect NewMemoPlace(Program& p);
+
 // 貼り付け: a new memo from the editor.
 void PasteMemoCommand(Program& p);
 

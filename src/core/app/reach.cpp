@@ -1,0 +1,225 @@
+#include "app/reach.h"
+
+#include <algorithm>
+
+#include "app/editor.h"
+#include "common/cp932.h"
+#include "common/text.h"
+#include "common/title.h"
+#include "model/memo_set.h"
+#include "placement/placement.h"
+#include "store/option_string.h"
+
+namespace kamiba {
+
+namespace {
+
+// Line breaks of any kind as the memos keep them, CR LF.
+std::string WithCrLf(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            out += "\r\n";
+        } else if (s[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The memo's lines as separate strings, CR LF taken as one break.
+std::vector<std::string_view> Lines(std::string_view s) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == '\r' || s[i] == '\n') {
+            lines.push_back(s.substr(start, i - start));
+            if (i < s.size() && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+const std::string& OwnText(const Memo& m) {
+    return MacroOn(m) ? m.label2.caption : m.label1.caption;
+}
+
+std::vector<std::string> SearchWords(std::string_view query) {
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i < query.size();) {
+        const std::size_t n = std::max<std::size_t>(1, CharSize(query, i));
+        const std::string_view ch = query.substr(i, n);
+        if (ch == " " || ch == "\t" || ch == "\r" || ch == "\n" || ch == "\xE3\x80\x80") {
+            if (!word.empty()) words.push_back(UpperAscii(word));
+            word.clear();
+        } else {
+            word += ch;
+        }
+        i += n;
+    }
+    if (!word.empty()) words.push_back(UpperAscii(word));
+    return words;
+}
+
+}  // namespace
+
+CheckedText CheckIncomingText(std::string_view bytes) {
+    // A character is at most four bytes: anything longer is refused before it is looked at.
+    if (bytes.size() > kMaxIncomingTextChars * 4) return {TextRefusal::TooLong, {}};
+    if (!IsValidUtf8(bytes)) return {TextRefusal::InvalidUtf8, {}};
+    if (bytes.find('\0') != std::string_view::npos) return {TextRefusal::NulCharacter, {}};
+    if (CharLength(bytes) > kMaxIncomingTextChars) return {TextRefusal::TooLong, {}};
+    return {TextRefusal::None, ReplaceDoubleQuotes(WithCrLf(bytes))};
+}
+
+std::string RefusalMessage(TextRefusal refusal) {
+    switch (refusal) {
+        case TextRefusal::None:
+            return {};
+        case TextRefusal::InvalidUtf8:
+            return "the text is not valid UTF-8";
+        case TextRefusal::NulCharacter:
+            return "the text holds a NUL character";
+        case TextRefusal::TooLong:
+            return "the text is longer than a memo holds (" + std::to_string(kMaxIncomingTextChars) +
+                   " characters)";
+    }
+    return {};
+}
+
+int AddMemoFromText(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
+    const TwipRect place = NewMemoPlace(p);
+    const int slot = FindFreeMemoSlot(p);
+    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    m.tag = std::to_string(slot);
+    SetMemoGeometry(m, place);
+    m.label1.tag = std::string(kDefaultOptions);
+    m.label1.caption = text;
+    m.label1.font = p.Editor.font;
+    m.label1.foreColor = p.Editor.foreColor;
+    m.backColor = p.Editor.backColor;
+    // The file needs only the fields, not the window.
+    const bool ok = SaveAllMemos(p);
+    if (saved) saved(slot, ok);
+    SyncMemoWindow(p, slot);
+    m.window->Show();
+    // While the editor is open its commands keep the states its opening gave them.
+    if (!p.platform.Editor().IsVisible()) UpdateMemoMenus(p);
+    ApplyTopmostFlags(p);
+    m.window->Repaint();
+    return slot;
+}
+
+int AddMemoAtStart(Program& p, const std::string& text) {
+    if (CountMemos(p) == 0) p.platform.Editor().Hide();
+    return AddMemoFromText(p, text);
+}
+
+std::vector<MemoListing> ListMemos(const Program& p) {
+    std::vector<MemoListing> out;
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        out.push_back(MemoListing{slot, TwipRect{m.left, m.top, m.width, m.height}, OwnText(m)});
+    });
+    return out;
+}
+
+std::string ListingLine(const MemoListing& memo) {
+    std::string line = std::to_string(memo.slot) + '\t' + std::to_string(memo.rect.left) + '\t' +
+                       std::to_string(memo.rect.top) + '\t' + std::to_string(memo.rect.width) + '\t' +
+                       std::to_string(memo.rect.height) + '\t';
+    const std::string_view t = memo.text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        switch (t[i]) {
+            case '\r':
+                if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+                line += "\\n";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\\':
+                line += "\\\\";
+                break;
+            default:
+                line += t[i];
+        }
+    }
+    return line;
+}
+
+std::string ExportMarkdown(const std::vector<MemoListing>& memos) {
+    std::string out;
+    for (const MemoListing& memo : memos) {
+        std::size_t longest = 0;
+        std::size_t run = 0;
+        for (char c : memo.text) {
+            run = c == '`' ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+        if (!out.empty()) out += '\n';
+        out += "## メモ " + std::to_string(memo.slot) + "\n\n" + fence + '\n';
+        for (std::string_view line : Lines(memo.text)) {
+            out += line;
+            out += '\n';
+        }
+        out += fence + '\n';
+    }
+    return out;
+}
+
+std::string FirstLineCaption(std::string_view text, std::size_t maxChars) {
+    const std::string_view first = Lines(text).front();
+    if (first.find_first_not_of(" \t") == std::string_view::npos) return "（空）";
+    if (CharLength(first) <= maxChars) return std::string(first);
+    return CharLeft(first, maxChars) + "…";
+}
+
+std::vector<int> FindMemos(const Program& p, std::string_view query) {
+    const std::vector<std::string> words = SearchWords(query);
+    std::vector<int> found;
+    if (words.empty()) return found;
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        const std::string shown = UpperAscii(m.label1.caption);
+        const std::string own = MacroOn(m) ? UpperAscii(m.label2.caption) : std::string();
+        const bool all = std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+            return shown.find(w) != std::string::npos || own.find(w) != std::string::npos;
+        });
+        if (all) found.push_back(slot);
+    });
+    return found;
+}
+
+void ShowEditorForNewMemo(Program& p) {
+    if (CountMemos(p) == 0) {
+        p.platform.Editor().Show();
+        return;
+    }
+    if (!SlotInUse(p, p.CurrentMemo)) {
+        ForEachMemoInUse(p, [&](int slot, const Memo&) {
+            if (!SlotInUse(p, p.CurrentMemo)) p.CurrentMemo = slot;
+        });
+    }
+    p.LastMouseShift = 0;
+    NewMemoCommand(p);
+}
+
+std::vector<int> SearchMemosCommand(Program& p) {
+    const std::optional<std::string> query =
+        p.platform.InputPrompt("探す言葉を入れてください。", std::string(kProgramTitle), "");
+    if (!query || SearchWords(*query).empty()) return {};
+    std::vector<int> found = FindMemos(p, *query);
+    if (found.empty()) ShowInformation(p, "「" + *query + "」を含むメモはありません。");
+    return found;
+}
+
+}  // namespace kamiba

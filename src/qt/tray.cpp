@@ -1,0 +1,90 @@
+#include "qt/tray.h"
+
+#include <QAction>
+#include <QIcon>
+
+#include "app/reach.h"
+#include "model/memo_set.h"
+#include "qt/convert.h"
+#include "qt/memo_reach.h"
+#include "qt/program_icon.h"
+
+namespace kamiba {
+
+namespace {
+
+// Characters of a memo's first line shown in its menu item.
+constexpr std::size_t kItemChars = 30;
+
+template <typename F>
+void AddItem(QMenu& menu, const QString& caption, EventGate& gate, F f) {
+    QAction* action = menu.addAction(caption);
+    // The menu is rebuilt before it is shown, so an item never outlives what it names by long; the
+    // handler checks again through the gate.
+    QObject::connect(action, &QAction::triggered, &menu,
+                     [&gate, f] { gate.Deliver([&](EventSink&) { f(); }); });
+}
+
+void Search(Program& program) {
+    RaiseAndFlashMemos(program, SearchMemosCommand(program));
+}
+
+}  // namespace
+
+void FillTrayMenu(QMenu& menu, Program& program, EventGate& gate) {
+    menu.clear();
+    Program* p = &program;
+    AddItem(menu, QStringLiteral("新しいメモ"), gate, [p] {
+        ShowEditorForNewMemo(*p);
+        ActivateEditor(*p);
+    });
+    menu.addSeparator();
+    int listed = 0;
+    int more = 0;
+    ForEachMemoInUse(program, [&](int slot, const Memo& m) {
+        if (listed == kTrayMemoItems) {
+            ++more;
+            return;
+        }
+        ++listed;
+        // An ampersand would mark a shortcut key; the memo's text shows as it is.
+        QString caption = ToQString(FirstLineCaption(m.label1.caption, kItemChars));
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        AddItem(menu, caption, gate, [p, slot] { RaiseAndFlashMemos(*p, {slot}); });
+    });
+    if (more > 0) {
+        AddItem(menu, QStringLiteral("ほか %1 枚のメモを探す…").arg(more), gate, [p] { Search(*p); });
+    }
+    if (listed > 0) menu.addSeparator();
+    AddItem(menu, QStringLiteral("探す…"), gate, [p] { Search(*p); });
+    AddItem(menu, QStringLiteral("すべてのメモを前面へ"), gate, [p] { RaiseAllMemos(*p); });
+    menu.addSeparator();
+    AddItem(menu, QStringLiteral("かみば終了"), gate, [p] { QuitProgram(*p); });
+}
+
+TrayIcon::TrayIcon(Program& program, EventGate& gate, QObject* parent)
+    : QObject(parent), program_(program), gate_(gate) {
+    // Built when it opens, from the memos of that moment: nothing is kept up to date in between.
+    connect(&menu_, &QMenu::aboutToShow, this, [this] { FillTrayMenu(menu_, program_, gate_); });
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::Show() {
+    // Made even when the desktop has no tray yet: nothing shows then, and the icon goes into a tray
+    // that appears later (a panel started after the program at login).
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    icon_ = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme(QStringLiteral("kamiba"), ProgramIcon()));
+    icon_->setToolTip(QStringLiteral("かみば"));
+    // Filled once now so that a tray that reads the menu before opening it finds the items.
+    FillTrayMenu(menu_, program_, gate_);
+    icon_->setContextMenu(&menu_);
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            gate_.Deliver([this](EventSink&) { RaiseAllMemos(program_); });
+    });
+    icon_->show();
+    return available;
+}
+
+}  // namespace kamiba

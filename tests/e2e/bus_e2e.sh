@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Scripts reach the running program: --new, --list, --export and --raise from a second start, the
+# bus object itself, refused texts, a request while the pop-up menu is open, and the tray icon in a
+# panel's tray. Run inside dbus-run-session: the test has a session bus of its own.
+source "$(dirname "$0")/lib.sh"
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "run this under dbus-run-session" >&2; exit 1; }
+e2e_start_x
+
+bus_call() {  # method args...
+    dbus-send --session --print-reply --dest=org.kamiba.Memos /org/kamiba/Memos "org.kamiba.Memos.$1" "${@:2}"
+}
+
+# With no program running only --new does something.
+for option in --list --export --raise; do
+    "$KAMIBA" "$option" >"$WORK/out" 2>"$WORK/err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$option without a program: status $status"
+    grep -q 'no kamiba runs' "$WORK/err" || fail "$option without a program: $(cat "$WORK/err")"
+done
+
+# --new starts the program with the memo; a switch in the text is no switch.
+start_kamiba --new 'start /exit'
+wait_for 15 windows_at_least "$APP_PID" 1 || fail "--new started no memo"
+wait_for 10 bus_call RaiseAll || fail "the program is not on the bus"
+[ "$(head -n 1 "$WORK/kamiba-0.log")" = 0 ] || fail "--new that started the program printed $(cat "$WORK/kamiba-0.log")"
+
+out=$("$KAMIBA" --new 'second "quoted"') || fail "--new to the running program failed"
+[ "$out" = 1 ] || fail "--new printed '$out'"
+out=$(printf 'from\nstdin\tand\\\n' | "$KAMIBA" --new -) || fail "--new - failed"
+[ "$out" = 2 ] || fail "--new - printed '$out'"
+list=$("$KAMIBA" --list) || fail "--list failed"
+expected=$(printf '0\t%s\tstart /exit\n1\t%s\tsecond '"'"'quoted'"'"'\n2\t%s\tfrom\\nstdin\\tand\\\\' \
+    "$(cut -f2-5 <<<"$list" | sed -n 1p)" "$(cut -f2-5 <<<"$list" | sed -n 2p)" "$(cut -f2-5 <<<"$list" | sed -n 3p)")
+[ "$list" = "$expected" ] || fail "--list gave: $list"
+[ "$(cut -f4 <<<"$list" | sort -u)" -gt 0 ] || fail "--list gives no width"
+settings_text | grep -q "second 'quoted'" || fail "the new memo was not saved"
+[ "$(settings_text | grep -c '^"0000000000"')" -eq 3 ] || fail "the settings file does not hold three memos"
+"$KAMIBA" --export >"$WORK/export.md" || fail "--export failed"
+grep -qx '## メモ 2' "$WORK/export.md" || fail "--export has no section for memo 2"
+grep -qx 'stdin	and\\' "$WORK/export.md" || fail "--export changed the text"
+[ "$("$KAMIBA" --raise)" = raised ] || fail "--raise"
+
+# Refused texts change nothing and say why.
+refused() {  # name expected-message command...
+    local name=$1 message=$2
+    shift 2
+    "$@" >"$WORK/out" 2>"$WORK/err"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "$name: status $status"
+    grep -q "$message" "$WORK/err" || fail "$name: $(cat "$WORK/err")"
+}
+refused "invalid UTF-8 argument" "not valid UTF-8" "$KAMIBA" --new $'bad\xff'
+refused "invalid UTF-8 input" "not valid UTF-8" bash -c "printf 'bad\\xc0\\xaf' | '$KAMIBA' --new -"
+refused "NUL in input" "NUL" bash -c "printf 'a\\0b' | '$KAMIBA' --new -"
+refused "too long" "longer than a memo holds" bash -c "head -c 40000 /dev/zero | tr '\\0' x | '$KAMIBA' --new -"
+refused "no text" "needs a text" "$KAMIBA" --new
+refused "two requests" "only one" "$KAMIBA" --list --raise
+long=$(head -c 40000 /dev/zero | tr '\0' x)
+bus_call NewMemo "string:$long" 2>&1 | grep -q 'Error.BadText' || fail "the bus took a text too long"
+bus_call Raise int32:99 2>&1 | grep -q 'Error.NoMemo' || fail "Raise of a free slot"
+[ "$(settings_text | grep -c '^"0000000000"')" -eq 3 ] || fail "a refused text made a memo"
+
+# While the pop-up menu is open a request is refused, and taken again once it is closed.
+geometry=$(mapped_windows "$APP_PID" | head -n 1)
+read -r mx my _ _ <<<"$geometry"
+xdotool mousemove $((mx + 30)) $((my + 15)) click 3
+wait_for 5 popup_shown || fail "no pop-up menu"
+"$KAMIBA" --new busy >"$WORK/out" 2>"$WORK/err"
+status=$?
+[ "$status" -eq 1 ] || fail "a request while the menu is open: status $status"
+grep -q 'dialog or menu open' "$WORK/err" || fail "a request while the menu is open: $(cat "$WORK/err")"
+xdotool key Escape
+wait_for 5 popup_closed || fail "the pop-up menu stayed open"
+out=$("$KAMIBA" --new after) || fail "a request after the menu closed failed"
+[ "$out" = 3 ] || fail "the request after the menu printed '$out'"
+
+# A start on another settings file talks to the program of that file only: none runs for it, so
+# --new starts a second program (its text from standard input), which the first one's command line
+# does not reach.
+other=$(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)
+[ $? -eq 1 ] && grep -q 'no kamiba runs' <<<"$other" || fail "--list on another file: $other"
+printf 'other file\n' >"$WORK/other.txt"
+# (Not through start_kamiba: a job put in the background inside a function reads /dev/null.)
+KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --new - <"$WORK/other.txt" >"$WORK/kamiba-1.log" 2>&1 &
+SECOND=$!
+PIDS+=("$SECOND")
+wait_for 10 bash -c "KAMIBA_INI='$WORK/OTHER.INI' '$KAMIBA' --list | grep -q 'other file'" ||
+    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1; cat "$WORK/kamiba-1.log")"
+"$KAMIBA" --list | grep -q 'other file' && fail "the first program got the other file's memo"
+kill "$SECOND"
+wait "$SECOND" 2>/dev/null
+
+# The tray icon goes into a panel's tray that appears while the program runs, and its menu opens
+# on a right click.
+if command -v tint2 >/dev/null; then
+    tray_icon() { mapped_windows "$APP_PID" | awk '$3 == 22 && $4 == 22' | head -n 1; }
+    has_tray_icon() { [ -n "$(tray_icon)" ]; }
+    has_tray_icon && fail "a tray icon is shown without a tray"
+    e2e_start_wm
+    printf 'panel_items = S\npanel_size = 100%% 30\npanel_position = bottom center horizontal\nsystray_icon_size = 22\n' >"$WORK/tint2rc"
+    HOME="$WORK" tint2 -c "$WORK/tint2rc" >"$WORK/tint2.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 bash -c 'xwininfo -root -tree | grep -q tint2' || fail "tint2 did not start"
+    wait_for 15 has_tray_icon || fail "no tray icon in the panel"
+    icon=$(tray_icon)
+    read -r ix iy _ _ <<<"$icon"
+    if [ -n "$icon" ]; then
+        xdotool mousemove $((ix + 11)) $((iy + 11)) click 3
+        wait_for 5 popup_shown || fail "the tray icon's menu did not open"
+        xdotool key Escape
+    fi
+else
+    echo "tint2 is not installed: the tray icon is not tried (scripts/setup installs it)"
+fi
+
+e2e_finish bus_e2e

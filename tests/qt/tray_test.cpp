@@ -1,0 +1,112 @@
+// The tray icon's menu, built from the memos of a real program on the Qt platform (offscreen).
+#include "qt/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "app/handlers.h"
+#include "model/program.h"
+#include "qt/memo_reach.h"
+#include "qt/memo_widget.h"
+#include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
+
+namespace kamiba {
+namespace {
+
+std::string Record(const std::string& text, int left) {
+    return "\"0000000000\",1000," + std::to_string(left) + ",3000,1500,2910,1410,\"" + text +
+           "\",\"IPAGothic\",9,0,0,8454143,0,\"\"\r\n";
+}
+
+class TrayMenuTest : public ::testing::Test {
+protected:
+    void StartWith(int memos) {
+        std::string file = memos > 0 ? Record("A&B\r\nsecond line", 100) : std::string();
+        for (int i = 1; i < memos; ++i) file += Record("memo " + std::to_string(i), 100 + 10 * i);
+        QFile f(dir.filePath(QStringLiteral("KAMIBA.INI")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.data(), static_cast<qint64>(file.size()));
+        f.close();
+        platform.SetEventSink(&events);
+        platform.Gate().DeliverAlways([&](EventSink&) { ASSERT_TRUE(StartUp(program, "")); });
+    }
+
+    QStringList Captions() {
+        QStringList out;
+        for (QAction* a : menu.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    QAction* Item(const QString& caption) {
+        for (QAction* a : menu.actions()) {
+            if (a->text() == caption) return a;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    QtPlatform platform{dir.filePath(QStringLiteral("KAMIBA.INI"))};
+    Program program{platform};
+    ProgramEvents events{program};
+    QMenu menu;
+};
+
+TEST_F(TrayMenuTest, ListsThirtyMemosByFirstLineThenOffersTheSearch) {
+    StartWith(32);
+    FillTrayMenu(menu, program, platform.Gate());
+    QStringList expected{QStringLiteral("新しいメモ"), QStringLiteral("-"), QStringLiteral("A&&B")};
+    for (int i = 1; i < 30; ++i) expected << QStringLiteral("memo %1").arg(i);
+    expected << QStringLiteral("ほか 2 枚のメモを探す…") << QStringLiteral("-") << QStringLiteral("探す…")
+             << QStringLiteral("すべてのメモを前面へ") << QStringLiteral("-") << QStringLiteral("かみば終了");
+    EXPECT_EQ(Captions(), expected);
+}
+
+TEST_F(TrayMenuTest, WithoutMemosTheMenuHasOnlyItsCommands) {
+    StartWith(0);
+    FillTrayMenu(menu, program, platform.Gate());
+    EXPECT_EQ(Captions(), (QStringList{QStringLiteral("新しいメモ"), QStringLiteral("-"),
+                                       QStringLiteral("探す…"), QStringLiteral("すべてのメモを前面へ"),
+                                       QStringLiteral("-"), QStringLiteral("かみば終了")}));
+}
+
+TEST_F(TrayMenuTest, AMemoItemFlashesItsMemoTwice) {
+    StartWith(3);
+    FillTrayMenu(menu, program, platform.Gate());
+    MemoWidget* w = MemoWidgetOf(program, 1);
+    ASSERT_NE(w, nullptr);
+    const QColor back = w->BackColor();
+    QAction* item = Item(QStringLiteral("memo 1"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(w->BackColor(), QColor(255 - back.red(), 255 - back.green(), 255 - back.blue()));
+    int changes = 0;
+    QColor last = w->BackColor();
+    EXPECT_TRUE(WaitFor([&] {
+        if (w->BackColor() != last) ++changes, last = w->BackColor();
+        return changes == 3;
+    }));
+    EXPECT_EQ(w->BackColor(), back);
+    EXPECT_EQ(MemoWidgetOf(program, 0)->BackColor(), back);  // the others do not flash
+}
+
+TEST_F(TrayMenuTest, ItemsAreRefusedWhileAModalThingIsOpen) {
+    StartWith(1);
+    FillTrayMenu(menu, program, platform.Gate());
+    QAction* quit = Item(QStringLiteral("かみば終了"));
+    ASSERT_NE(quit, nullptr);
+    {
+        EventGate::ModalScope modal(platform.Gate());
+        quit->trigger();
+        EXPECT_FALSE(platform.QuitRequested());
+    }
+    quit->trigger();
+    EXPECT_TRUE(platform.QuitRequested());
+}
+
+}  // namespace
+}  // namespace kamiba
