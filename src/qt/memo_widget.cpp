@@ -142,12 +142,66 @@ void MemoWidget::SetTextAlignment(Alignment alignment) {
 void MemoWidget::SetContentRect(const TwipRect& rect) {
     content_ = rect;
     contentSet_ = true;
+    AskPicture();
     update();
 }
 
 void MemoWidget::SetPicture(const QImage& image) {
     picture_ = image;
+    picturePath_.clear();
+    pictureAsked_ = {};
     update();
+}
+
+void MemoWidget::ShowPictureFile(PictureCache& pictures, const std::string& path) {
+    // Asked again also for the same name: the file may have changed.
+    const std::string before = picturePath_;
+    const QSize asked = pictureAsked_;
+    const bool waiting = pictureWaiting_;
+    pictures_ = &pictures;
+    picturePath_ = path;
+    pictureAsked_ = {};
+    pictureWaiting_ = false;
+    if (AskPicture() == PictureCache::Outcome::Unreadable) {
+        picturePath_ = before;
+        pictureAsked_ = asked;
+        pictureWaiting_ = waiting;
+    }
+}
+
+PictureCache::Outcome MemoWidget::AskPicture() {
+    if (!pictures_ || picturePath_.empty()) return PictureCache::Outcome::Shown;
+    const qreal ratio = devicePixelRatioF();
+    const QSize content = ContentPixels().size();
+    const QSize wanted(static_cast<int>(std::ceil(content.width() * ratio)),
+                       static_cast<int>(std::ceil(content.height() * ratio)));
+    // One read at a time: a resize asks again when the one running has ended.
+    if (wanted.isEmpty() || wanted == pictureAsked_ || pictureWaiting_) return PictureCache::Outcome::Shown;
+    const std::uint64_t serial = pictureSerial_ + 1;
+    QImage image;
+    const PictureCache::Outcome outcome = pictures_->Picture(
+        picturePath_, wanted, this,
+        [this, serial](const QImage& read) {
+            // Only the last read asked for counts.
+            if (serial != pictureSerial_) return;
+            pictureWaiting_ = false;
+            if (!read.isNull()) {
+                picture_ = read;
+                update();
+            }
+            AskPicture();
+        },
+        &image);
+    if (outcome == PictureCache::Outcome::Unreadable) return outcome;
+    pictureAsked_ = wanted;
+    if (outcome == PictureCache::Outcome::Later) {
+        pictureWaiting_ = true;
+        pictureSerial_ = serial;
+    } else {
+        picture_ = image;
+        update();
+    }
+    return outcome;
 }
 
 void MemoWidget::SetTopmost(bool on) {
@@ -370,6 +424,7 @@ void MemoWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A drawing grows with its window; a smaller window keeps it whole for the next growth.
     if (!canvas_.isNull()) Canvas();
+    AskPicture();
 }
 
 // --- QtMemoWindow
@@ -438,9 +493,7 @@ void QtMemoWindow::SetPicture(const std::string& path) {
         widget_->SetPicture(QImage());
         return;
     }
-    // A file that cannot be read leaves the picture shown as it was.
-    const QImage image = pictures_.Load(ToQString(path));
-    if (!image.isNull()) widget_->SetPicture(image);
+    widget_->ShowPictureFile(pictures_, path);
 }
 
 void QtMemoWindow::Repaint() {

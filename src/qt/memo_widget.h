@@ -32,6 +32,9 @@ public:
     void SetTextAlignment(Alignment alignment);
     void SetContentRect(const TwipRect& rect);
     void SetPicture(const QImage& image);
+    // Shows the picture of a file, read at the size of the text area (again when that changes); a
+    // file that cannot be read leaves the picture as it was.
+    void ShowPictureFile(PictureCache& pictures, const std::string& path);
     void SetTopmost(bool on);
     void SetPointer(PointerShape shape);
     void ClearCanvas();
@@ -67,6 +70,8 @@ private:
     void ApplyTopmost();
     // Whether a drag carrying these data may be dropped here now.
     bool TakesDrop(const QMimeData* mime) const;
+    // Asks for the picture file at the text area's size when that is not the size asked last.
+    PictureCache::Outcome AskPicture();
 
     EventGate* gate_;
     int slot_;
@@ -80,6 +85,11 @@ private:
     TwipRect content_{45, 45, 3765 - 90, 1095 - 90};
     bool contentSet_ = false;
     QImage picture_;
+    PictureCache* pictures_ = nullptr;
+    std::string picturePath_;
+    QSize pictureAsked_;
+    bool pictureWaiting_ = false;
+    std::uint64_t pictureSerial_ = 0;
     QImage canvas_;
     bool topmost_ = false;
     Surface pressed_ = Surface::None;

@@ -1,10 +1,15 @@
 #include "qt/pictures.h"
 
-#include <QDateTime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "qt/bitmap_reader.h"
@@ -14,72 +19,293 @@ namespace kamiba {
 
 namespace {
 
-// Old picture files are small; one larger than this is not read into memory.
-constexpr qint64 kMaxOldPictureBytes = qint64{256} << 20;
 // A metafile is drawn with at most this many pixels on a side.
-constexpr double kMaxMetafileSide = 4096;
+constexpr int kMaxMetafileSide = 4096;
 
-QImage ReadWithQt(const QString& path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+FileIdentity IdentityFrom(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::int64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+enum class Kind { Bitmap, Metafile, Icon, Other };
+
+Kind KindOf(const QByteArray& bytes) {
+    if (bytes.startsWith("BM")) return Kind::Bitmap;
+    if (LooksLikeMetafile(bytes)) return Kind::Metafile;
+    if (LooksLikeIcon(bytes)) return Kind::Icon;
+    return Kind::Other;
+}
+
+// A metafile's own size in pixels, at least one.
+std::optional<QSize> MetafilePixels(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    const std::optional<QSizeF> twips = MetafileSizeTwips(bytes);
+    if (!twips) return std::nullopt;
+    const double w = std::max(1.0, twips->width() / std::max(1e-3, tppX.Value()));
+    const double h = std::max(1.0, twips->height() / std::max(1e-3, tppY.Value()));
+    return QSize(static_cast<int>(std::max(1.0, std::round(std::min(w, 1e6)))),
+                 static_cast<int>(std::max(1.0, std::round(std::min(h, 1e6)))));
+}
+
+QImage PlayMetafile(const QByteArray& bytes, QSize fit, TwipsPerPixel tppX, TwipsPerPixel tppY,
+                    PictureBudget& budget) {
+    const std::optional<QSize> own = MetafilePixels(bytes, tppX, tppY);
+    if (!own) return {};
+    // At the size it is shown; without one, twice its own pixels, so that it stays sharp stretched.
+    QSizeF target = fit.isValid() && !fit.isEmpty() ? QSizeF(fit) : QSizeF(*own) * 2;
+    const double scale = std::min(1.0, kMaxMetafileSide / std::max(target.width(), target.height()));
+    target *= scale;
+    const int pw = std::max(1, static_cast<int>(std::lround(target.width())));
+    const int ph = std::max(1, static_cast<int>(std::lround(target.height())));
+    QImage image = RenderMetafile(bytes, pw, ph, &budget);
+    if (!image.isNull()) image.setDevicePixelRatio(static_cast<double>(pw) / own->width());
     return image;
 }
 
-QImage PlayMetafile(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
-    const std::optional<QSizeF> twips = MetafileSizeTwips(bytes);
-    if (!twips) return {};
-    const double w = std::max(1.0, twips->width() / std::max(1e-3, tppX.Value()));
-    const double h = std::max(1.0, twips->height() / std::max(1e-3, tppY.Value()));
-    // Twice the pixels, so that the picture stays sharp when the memo stretches it.
-    double ratio = 2;
-    const double scale = std::min(1.0, kMaxMetafileSide / (std::max(w, h) * ratio));
-    ratio *= scale;
-    const int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
-    const int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
-    QImage image = RenderMetafile(bytes, pw, ph);
-    if (!image.isNull()) image.setDevicePixelRatio(static_cast<double>(pw) / std::max(1.0, std::round(w)));
+// A picture of the installed image readers, read by its size's whole steps when it is larger than fit.
+QImage ReadWithQt(const QByteArray& bytes, QSize fit, PictureBudget& budget, bool* known) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    *known = reader.canRead();
+    if (!*known) return {};
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        if (!budget.Pixels(std::int64_t{size.width()} * size.height())) return {};
+        if (fit.isValid() && !fit.isEmpty()) {
+            const int step = std::max(1, std::min(size.width() / fit.width(), size.height() / fit.height()));
+            if (step > 1) reader.setScaledSize(QSize(size.width() / step, size.height() / step));
+        }
+    }
+    QImage image = reader.read();
+    if (!size.isValid() && !image.isNull() && !budget.Pixels(std::int64_t{image.width()} * image.height()))
+        return {};
     return image;
+}
+
+// A picture read at its size for a place of size pixels: made smaller, never larger (the memo
+// stretches a smaller one when it draws it).
+QImage ReducePicture(const QImage& image, QSize size) {
+    if (image.isNull() || !size.isValid() || size.isEmpty()) return image;
+    const int w = std::min(image.width(), size.width()), h = std::min(image.height(), size.height());
+    if (w == image.width() && h == image.height()) return image;
+    QImage reduced = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setDevicePixelRatio(1);
+    return reduced;
 }
 
 }  // namespace
 
-QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tppY) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable()) return {};
-    if (info.size() <= kMaxOldPictureBytes) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QByteArray head = file.peek(64);
-        const bool bitmapFile = head.startsWith("BM");
-        const bool metafile = !bitmapFile && LooksLikeMetafile(head);
-        const bool icon = !bitmapFile && !metafile && LooksLikeIcon(head);
-        if (bitmapFile || metafile || icon) {
-            const QByteArray bytes = file.readAll();
-            if (bitmapFile) return ReadBitmapFile(bytes);
-            if (metafile) return PlayMetafile(bytes, tppX, tppY);
-            return ReadIconFile(bytes);
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return IdentityFrom(st);
+}
+
+std::optional<FileBytes> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+    if (path.empty()) return std::nullopt;
+    // Not blocking: a name that leads to a pipe or a device is refused before anything is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    FileBytes out;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    if (ok) {
+        out.identity = IdentityFrom(st);
+        out.bytes.resize(static_cast<qsizetype>(st.st_size));
+        // One read for the whole file; a file that grows meanwhile is read as it was measured.
+        std::size_t have = 0;
+        const auto want = static_cast<std::size_t>(st.st_size);
+        while (have < want) {
+            const ssize_t n = ::read(fd, out.bytes.data() + have, want - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        out.bytes.resize(static_cast<qsizetype>(have));
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    std::optional<QSize> size;
+    switch (KindOf(bytes)) {
+        case Kind::Bitmap:
+            size = BitmapFileSize(bytes);
+            break;
+        case Kind::Metafile:
+            size = MetafilePixels(bytes, tppX, tppY);
+            break;
+        case Kind::Icon:
+            size = IconFileSize(bytes);
+            break;
+        case Kind::Other: {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setDecideFormatFromContent(true);
+            if (reader.canRead()) {
+                size = reader.size();
+                if (!size->isValid()) {
+                    PictureBudget budget;
+                    const QImage image = DecodePicture(bytes, {}, tppX, tppY, budget);
+                    size = image.isNull() ? std::nullopt : std::optional<QSize>(image.size());
+                }
+            } else {
+                // A bitmap without its file header, as some .rle and .dib files are.
+                size = BitmapFileSize(bytes);
+            }
+            break;
         }
     }
-    QImage image = ReadWithQt(path);
-    if (image.isNull() && info.size() <= kMaxOldPictureBytes) {
-        // A bitmap without its file header, as some .rle and .dib files are.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) image = ReadBitmapFile(file.readAll());
+    if (!size || size->isEmpty()) return std::nullopt;
+    return QSizeF(*size);
+}
+
+QImage DecodePicture(const QByteArray& bytes, QSize fit, TwipsPerPixel tppX, TwipsPerPixel tppY,
+                     PictureBudget& budget) {
+    switch (KindOf(bytes)) {
+        case Kind::Bitmap:
+            return ReadBitmapFile(bytes, ReadLimits(budget, fit));
+        case Kind::Metafile:
+            return PlayMetafile(bytes, fit, tppX, tppY, budget);
+        case Kind::Icon:
+            return ReadIconFile(bytes, ReadLimits(budget, fit));
+        case Kind::Other:
+            break;
     }
+    bool known = false;
+    QImage image = ReadWithQt(bytes, fit, budget, &known);
+    if (!known) image = ReadBitmapFile(bytes, ReadLimits(budget, fit));
     return image;
 }
 
-QImage PictureCache::Load(const QString& path) {
-    const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : -1;
-    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    if (path == path_ && size == size_ && modified == modified_ && !image_.isNull()) return image_;
-    image_ = LoadPictureFile(path, tppX_, tppY_);
-    path_ = image_.isNull() ? QString() : path;
-    size_ = size;
-    modified_ = modified;
-    return image_;
+QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+    const std::optional<FileBytes> file = ReadWholeFile(QFile::encodeName(path).toStdString());
+    if (!file) return {};
+    PictureBudget budget;
+    return DecodePicture(file->bytes, {}, tppX, tppY, budget);
+}
+
+// --- PictureCache
+
+PictureCache::PictureCache() {
+    pool_.setMaxThreadCount(2);
+}
+
+PictureCache::~PictureCache() {
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+std::optional<FileBytes> PictureCache::Bytes(const std::string& path) {
+    const std::optional<FileIdentity> id = IdentityOf(path);
+    if (measured_ && id && measured_->identity == *id) {
+        std::optional<FileBytes> out = std::move(measured_);
+        measured_.reset();
+        return out;
+    }
+    return ReadWholeFile(path);
+}
+
+std::optional<QSizeF> PictureCache::Measure(const std::string& path) {
+    const std::optional<FileIdentity> id = IdentityOf(path);
+    if (!id) return std::nullopt;
+    if (const auto it = sizes_.find(*id); it != sizes_.end()) return it->second;
+    std::optional<FileBytes> file = ReadWholeFile(path);
+    if (!file) return std::nullopt;
+    const std::optional<QSizeF> size = MeasurePicture(file->bytes, tppX_, tppY_);
+    if (!size) return std::nullopt;
+    if (sizes_.size() >= 100'000) sizes_.clear();
+    sizes_[file->identity] = *size;
+    // Showing it comes next: its bytes are kept for that, so that the file is read once.
+    measured_ = std::move(file);
+    return size;
+}
+
+PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size, QObject* receiver,
+                                            const Ready& ready, QImage* image) {
+    const std::optional<FileIdentity> id = IdentityOf(path);
+    if (!id || !size.isValid() || size.isEmpty()) return Outcome::Unreadable;
+    const Key key{*id, size.width(), size.height()};
+    if (const auto it = kept_.find(key); it != kept_.end()) {
+        it->second.used = ++clock_;
+        *image = it->second.image;
+        return Outcome::Shown;
+    }
+    if (const auto it = waiting_.find(key); it != waiting_.end()) {
+        it->second.push_back(Waiting{receiver, ready});
+        return Outcome::Later;
+    }
+    std::optional<FileBytes> file = Bytes(path);
+    if (!file || !MeasurePicture(file->bytes, tppX_, tppY_)) return Outcome::Unreadable;
+    const Key readKey{file->identity, size.width(), size.height()};
+    if (file->bytes.size() <= kQuickFileBytes) {
+        PictureBudget quick(kQuickPixels, PictureBudget::kRecords / 10, PictureBudget::kPoints / 10);
+        QImage now = ReducePicture(DecodePicture(file->bytes, size, tppX_, tppY_, quick), size);
+        if (!quick.Spent()) {
+            if (now.isNull()) return Outcome::Unreadable;
+            Keep(readKey, now);
+            *image = now;
+            return Outcome::Shown;
+        }
+    }
+    // A picture that takes longer is read on a worker thread, with the full budget.
+    waiting_[readKey].push_back(Waiting{receiver, ready});
+    pool_.start([this, readKey, size, bytes = std::move(file->bytes), tppX = tppX_, tppY = tppY_] {
+        PictureBudget budget;
+        QImage read = ReducePicture(DecodePicture(bytes, size, tppX, tppY, budget), size);
+        QMetaObject::invokeMethod(
+            this, [this, readKey, read = std::move(read)] { Delivered(readKey, read); },
+            Qt::QueuedConnection);
+    });
+    return Outcome::Later;
+}
+
+void PictureCache::Delivered(const Key& key, QImage image) {
+    if (!image.isNull()) Keep(key, image);
+    const auto it = waiting_.find(key);
+    if (it == waiting_.end()) return;
+    const std::vector<Waiting> waiting = std::move(it->second);
+    waiting_.erase(it);
+    for (const Waiting& w : waiting) {
+        if (w.receiver && w.ready) w.ready(image);
+    }
+}
+
+void PictureCache::Keep(const Key& key, QImage& image) {
+    auto bytesOf = [](const QImage& i) { return static_cast<std::int64_t>(i.sizeInBytes()); };
+    // Room is made from the least recently used pictures that no memo shows any more.
+    while (keptBytes_ + bytesOf(image) > kMaxKeptBytes) {
+        auto oldest = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->second.image.isDetached() &&
+                (oldest == kept_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        }
+        if (oldest == kept_.end()) break;
+        keptBytes_ -= bytesOf(oldest->second.image);
+        kept_.erase(oldest);
+    }
+    // Without room, the new picture is kept smaller, down to a thumbnail.
+    while (keptBytes_ + bytesOf(image) > kMaxKeptBytes && image.width() > 16 && image.height() > 16)
+        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    if (const auto it = kept_.find(key); it != kept_.end()) keptBytes_ -= bytesOf(it->second.image);
+    kept_[key] = Kept{image, ++clock_};
+    keptBytes_ += bytesOf(image);
+}
+
+void PictureCache::WaitForReads() {
+    while (!waiting_.empty()) {
+        pool_.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 }  // namespace kamiba

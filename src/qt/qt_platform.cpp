@@ -229,10 +229,10 @@ void QtPlatform::SetClipboardText(const std::string& text) {
 }
 
 std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
-    const QImage image = pictures_.Load(ToQString(path));
-    if (image.isNull()) return std::nullopt;
-    // A metafile's picture carries a device pixel ratio: its own size is the device-independent one.
-    const QSizeF pixels = image.deviceIndependentSize();
+    // Told by the headers: the picture itself is read when a memo shows it.
+    const std::optional<QSizeF> size = pictures_.Measure(path);
+    if (!size) return std::nullopt;
+    const QSizeF pixels = *size;
     return TwipSize{tppX_.ToTwips(static_cast<int>(std::lround(pixels.width()))),
                     tppY_.ToTwips(static_cast<int>(std::lround(pixels.height())))};
 }
