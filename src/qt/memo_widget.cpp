@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <cmath>
+#include <optional>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -68,9 +69,40 @@ Qt::CursorShape CursorOf(PointerShape shape) {
     return Qt::ArrowCursor;
 }
 
+// The local file a file URL names, as the bytes of its name: a name that is no UTF-8 stays the
+// name of its file. Nothing for another URL.
+std::optional<std::string> LocalFileBytes(const QByteArray& uri) {
+    QByteArray rest = uri.trimmed();
+    if (!rest.toLower().startsWith("file:")) return std::nullopt;
+    rest = rest.mid(5);
+    if (rest.startsWith("//")) {
+        // file://host/path: only this machine's files.
+        const qsizetype slash = rest.indexOf('/', 2);
+        if (slash < 0) return std::nullopt;
+        const QByteArray host = rest.mid(2, slash - 2);
+        if (!host.isEmpty() && host.toLower() != "localhost") return std::nullopt;
+        rest = rest.mid(slash);
+    }
+    if (!rest.startsWith('/')) return std::nullopt;
+    if (const qsizetype mark = rest.indexOf('#'); mark >= 0) rest.truncate(mark);
+    if (const qsizetype mark = rest.indexOf('?'); mark >= 0) rest.truncate(mark);
+    return QByteArray::fromPercentEncoding(rest).toStdString();
+}
+
 std::vector<std::string> LocalFiles(const QMimeData* mime) {
     std::vector<std::string> paths;
-    if (!mime || !mime->hasUrls()) return paths;
+    if (!mime) return paths;
+    // The list as the drag source wrote it: Qt's URLs would turn bytes that are no UTF-8 into
+    // replacement characters, and the file would never be found.
+    const QString kUriList = QStringLiteral("text/uri-list");
+    if (mime->hasFormat(kUriList)) {
+        for (const QByteArray& line : mime->data(kUriList).split('\n')) {
+            if (line.trimmed().startsWith('#')) continue;
+            if (std::optional<std::string> path = LocalFileBytes(line)) paths.push_back(std::move(*path));
+        }
+        if (!paths.empty()) return paths;
+    }
+    if (!mime->hasUrls()) return paths;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile()) paths.push_back(ToStdString(url.toLocalFile()));
     }

@@ -47,6 +47,7 @@ public:
     QColor BackColor() const { return back_; }
     QRect ContentPixels() const;
     bool HasPicture() const { return !picture_.isNull(); }
+    QSize PictureSize() const { return picture_.size(); }
     bool Topmost() const { return topmost_; }
 
 protected:

@@ -10,8 +10,8 @@ namespace kamiba {
 // stops, and gives what it has drawn so far or nothing.
 class PictureBudget {
 public:
-    // About two seconds of drawing at most, whatever the file.
-    static constexpr std::int64_t kPixels = std::int64_t{1} << 28;
+    // A second or two of drawing at most, whatever the file.
+    static constexpr std::int64_t kPixels = std::int64_t{1} << 29;
     static constexpr std::int64_t kRecords = 1'000'000;
     static constexpr std::int64_t kPoints = 2'000'000;
 

@@ -104,23 +104,28 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return IdentityFrom(st);
 }
 
-std::optional<FileBytes> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+namespace {
+
+// A regular file's first bytes (all of them when whole is false and it is longer: its first
+// maxBytes), in one read.
+std::optional<FileBytes> ReadRegularFile(const std::string& path, std::int64_t maxBytes, bool whole) {
     if (path.empty()) return std::nullopt;
     // Not blocking: a name that leads to a pipe or a device is refused before anything is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FileBytes out;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!whole || st.st_size <= maxBytes);
     if (ok) {
         out.identity = IdentityFrom(st);
-        out.bytes.resize(static_cast<qsizetype>(st.st_size));
-        // One read for the whole file; a file that grows meanwhile is read as it was measured.
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(st.st_size, maxBytes));
+        out.bytes.resize(static_cast<qsizetype>(want));
+        // A file that grows meanwhile is read as it was measured.
         std::size_t have = 0;
-        const auto want = static_cast<std::size_t>(st.st_size);
         while (have < want) {
             const ssize_t n = ::read(fd, out.bytes.data() + have, want - have);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
             if (n <= 0) break;
             have += static_cast<std::size_t>(n);
         }
@@ -129,6 +134,16 @@ std::optional<FileBytes> ReadWholeFile(const std::string& path, std::int64_t max
     ::close(fd);
     if (!ok) return std::nullopt;
     return out;
+}
+
+}  // namespace
+
+std::optional<FileBytes> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+    return ReadRegularFile(path, maxBytes, true);
+}
+
+std::optional<FileBytes> ReadFileHead(const std::string& path, std::int64_t maxBytes) {
+    return ReadRegularFile(path, maxBytes, false);
 }
 
 std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
@@ -194,7 +209,7 @@ QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tp
 
 // --- PictureCache
 
-PictureCache::PictureCache() {
+PictureCache::PictureCache(std::int64_t maxKeptBytes) : maxKeptBytes_(maxKeptBytes) {
     pool_.setMaxThreadCount(2);
 }
 
@@ -281,7 +296,7 @@ void PictureCache::Delivered(const Key& key, QImage image) {
 void PictureCache::Keep(const Key& key, QImage& image) {
     auto bytesOf = [](const QImage& i) { return static_cast<std::int64_t>(i.sizeInBytes()); };
     // Room is made from the least recently used pictures that no memo shows any more.
-    while (keptBytes_ + bytesOf(image) > kMaxKeptBytes) {
+    while (keptBytes_ + bytesOf(image) > maxKeptBytes_) {
         auto oldest = kept_.end();
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->second.image.isDetached() &&
@@ -293,10 +308,15 @@ void PictureCache::Keep(const Key& key, QImage& image) {
         kept_.erase(oldest);
     }
     // Without room, the new picture is kept smaller, down to a thumbnail.
-    while (keptBytes_ + bytesOf(image) > kMaxKeptBytes && image.width() > 16 && image.height() > 16)
+    while (keptBytes_ + bytesOf(image) > maxKeptBytes_ && image.width() > 16 && image.height() > 16)
         image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
-    if (const auto it = kept_.find(key); it != kept_.end()) keptBytes_ -= bytesOf(it->second.image);
+    if (const auto it = kept_.find(key); it != kept_.end()) {
+        keptBytes_ -= bytesOf(it->second.image);
+        kept_.erase(it);
+    }
+    // A thumbnail that still finds no room is shown, but not kept.
+    if (keptBytes_ + bytesOf(image) > maxKeptBytes_) return;
     kept_[key] = Kept{image, ++clock_};
     keptBytes_ += bytesOf(image);
 }

@@ -44,6 +44,8 @@ struct FileBytes {
     QByteArray bytes;
 };
 std::optional<FileBytes> ReadWholeFile(const std::string& path, std::int64_t maxBytes = kMaxPictureFileBytes);
+// The same for the first maxBytes of a regular file of any length.
+std::optional<FileBytes> ReadFileHead(const std::string& path, std::int64_t maxBytes);
 
 // A picture's own size in pixels (for a metafile, on a screen of tppX x tppY twips per pixel), read
 // from its headers without decoding it; nothing when the bytes are no picture the readers know.
@@ -75,7 +77,7 @@ public:
     static constexpr std::int64_t kQuickFileBytes = std::int64_t{1} << 20;
     static constexpr std::int64_t kQuickPixels = std::int64_t{1} << 22;
 
-    PictureCache();
+    explicit PictureCache(std::int64_t maxKeptBytes = kMaxKeptBytes);
     // Waits for the reads still running: each is bounded by its budget.
     ~PictureCache() override;
     PictureCache(const PictureCache&) = delete;
@@ -127,6 +129,7 @@ private:
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
     std::map<Key, Kept> kept_;
+    std::int64_t maxKeptBytes_;
     std::int64_t keptBytes_ = 0;
     std::uint64_t clock_ = 0;
     std::map<Key, std::vector<Waiting>> waiting_;

@@ -238,13 +238,10 @@ std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
 }
 
 std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {
-    const QString name = ToQString(path);
-    if (!QFileInfo(name).isFile()) return std::nullopt;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.read(static_cast<qint64>(maxBytes));
-    if (bytes.isEmpty() && file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes.toStdString();
+    // The name is the bytes the system knows the file by, UTF-8 or not.
+    const std::optional<FileBytes> file = ReadFileHead(path, static_cast<std::int64_t>(maxBytes));
+    if (!file) return std::nullopt;
+    return file->bytes.toStdString();
 }
 
 bool QtPlatform::AcquireInstanceLock() {

@@ -457,7 +457,7 @@ bool Player::Covers(const QRectF& area, std::int64_t times) {
     return budget_.Pixels(pixels * times);
 }
 
-// A stroke covers about its length times its width, never more than its box.
+// A stroke costs about its length times its width.
 bool Player::Outline(const QPainterPath& path, double penWidth) {
     if (!budget_.Points(path.elementCount())) return false;
     double length = 0;
@@ -465,19 +465,12 @@ bool Player::Outline(const QPainterPath& path, double penWidth) {
         const QPainterPath::Element a = path.elementAt(i - 1), b = path.elementAt(i);
         length += std::abs(b.x - a.x) + std::abs(b.y - a.y);
     }
-    const double width = penWidth + 2;
-    const QRectF box = path.controlPointRect().adjusted(-width, -width, width, width);
-    const QRectF inside = box.intersected(QRectF(image_.rect()));
-    const double area = std::max(0.0, inside.width()) * std::max(0.0, inside.height());
-    return budget_.Pixels(static_cast<std::int64_t>(std::min(area, std::min(length, 4 * kFar) * width)));
+    const double width = std::min(penWidth, kFar) + 2;
+    return budget_.Pixels(static_cast<std::int64_t>(std::min(length, 1e12 / width) * width));
 }
 
 void Player::CapPattern(Brush& brush) {
     if (brush.pattern.isNull()) return;
-    if (!budget_.Pixels(std::int64_t{brush.pattern.width()} * brush.pattern.height())) {
-        brush.pattern = QImage();
-        return;
-    }
     // A tile larger than the picture never repeats in it: the part the picture can show is enough.
     const int w = std::min({brush.pattern.width(), image_.width(), kMaxPatternSide});
     const int h = std::min({brush.pattern.height(), image_.height(), kMaxPatternSide});
@@ -532,7 +525,13 @@ void Player::ApplyClip() {
 void Player::FillPath(const QPainterPath& path) {
     const Brush& b = st_.brush;
     if (b.style == 1) return;  // hollow
-    if (!budget_.Points(path.elementCount()) || !Covers(path.controlPointRect(), 2)) return;
+    // Filling costs the area and, for each edge, each row it crosses.
+    const QRectF box = path.controlPointRect().intersected(QRectF(image_.rect()));
+    const auto crossings = static_cast<std::int64_t>(path.elementCount()) *
+                           static_cast<std::int64_t>(std::max(0.0, box.height()));
+    if (!budget_.Points(path.elementCount()) || !budget_.Pixels(8 * crossings) ||
+        !Covers(box, b.style == 2 ? 2 : 1))
+        return;
     switch (b.style) {
         case 1:
             return;
@@ -775,7 +774,7 @@ void Player::RasterOp(const QRect& target, const QImage* source, const QRectF& s
     const QRect area = target.intersected(image_.rect());
     if (area.isEmpty()) return;
     // Pixel by pixel, each one tested against every rectangle of the clip.
-    if (!Covers(area, 4 + (st_.clip ? st_.clip->rectCount() : 0))) return;
+    if (!Covers(area, 16 + (st_.clip ? st_.clip->rectCount() : 0))) return;
     painter_.end();
     const QRgb pattern = st_.brush.colour.rgb() & 0xFFFFFFu;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -824,7 +823,7 @@ void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, d
     if (target.width() < 0.01 || target.height() < 0.01) return;
     const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
     if (op == 0xCC) {
-        if (!Covers(target) ||
+        if (!Covers(target, 2) ||
             !budget_.Pixels(static_cast<std::int64_t>(sourceRect.width() * sourceRect.height())))
             return;
         ApplyClip();
@@ -1263,7 +1262,16 @@ QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight, 
     {
         // A picture whose budget runs out is the part drawn so far.
         Player player(image, *f, h->objects, work);
-        ForEachRecord(bytes, h->records, [&](const Record& r) { return work.Records(1) && player.Play(r); });
+        ForEachRecord(bytes, h->records, [&](const Record& r) {
+            if (!work.Records(1)) return false;
+            // A pattern brush's bitmap is decoded whole before the brush keeps its tile of it: that
+            // work is paid for first, at the size its header claims.
+            if (r.function == kDibCreatePatternBrush && r.W(0) != 3) {
+                const std::optional<QSize> size = DibSize(r.From(4), r.SizeFrom(4));
+                if (size && !work.Pixels(4 * std::int64_t{size->width()} * size->height())) return false;
+            }
+            return player.Play(r);
+        });
     }
     return image;
 }
