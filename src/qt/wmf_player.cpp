@@ -29,6 +29,8 @@ constexpr double kFar = 1e5;  // device coordinates are kept within this, whatev
 // table together at most kMaxPatternPixels; a brush beyond that fills with its colour.
 constexpr int kMaxPatternSide = 1024;
 constexpr std::int64_t kMaxPatternPixels = std::int64_t{1} << 22;
+// A pattern brush's bitmap claiming more pixels than this is not decoded.
+constexpr std::int64_t kMaxPatternDecodePixels = std::int64_t{1} << 22;
 
 // Record functions.
 enum : std::uint16_t {
@@ -1265,10 +1267,17 @@ QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight, 
         ForEachRecord(bytes, h->records, [&](const Record& r) {
             if (!work.Records(1)) return false;
             // A pattern brush's bitmap is decoded whole before the brush keeps its tile of it: that
-            // work is paid for first, at the size its header claims.
+            // work is paid for first, at the size its header claims, and a bitmap larger than any
+            // brush needs is not decoded at all (the brush fills with its colour).
             if (r.function == kDibCreatePatternBrush && r.W(0) != 3) {
                 const std::optional<QSize> size = DibSize(r.From(4), r.SizeFrom(4));
-                if (size && !work.Pixels(4 * std::int64_t{size->width()} * size->height())) return false;
+                const std::int64_t pixels = size ? std::int64_t{size->width()} * size->height() : 0;
+                if (!work.Pixels(4 * pixels)) return false;
+                if (pixels > kMaxPatternDecodePixels) {
+                    Record without = r;
+                    without.bytes = std::min<std::size_t>(r.bytes, 4);
+                    return player.Play(without);
+                }
             }
             return player.Play(r);
         });
