@@ -391,6 +391,7 @@ private:
     // times over; false once the budget is spent
     bool Covers(const QRectF& area, std::int64_t times = 1);
     bool Outline(const QPainterPath& path, double penWidth);
+    std::int64_t EdgeWork(const QPainterPath& path) const;
 
     // --- objects
     void AddObject(Object o);
@@ -460,6 +461,22 @@ bool Player::Covers(const QRectF& area, std::int64_t times) {
 }
 
 // A stroke costs about its length times its width.
+// Filling a path costs, besides its area, the rows its edges cross, each row as often as edges cross
+// it: the rasterizer's work grows with the square of the edges one row meets.
+std::int64_t Player::EdgeWork(const QPainterPath& path) const {
+    const double height = image_.height();
+    double crossings = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const double a = std::clamp(path.elementAt(i - 1).y, 0.0, height);
+        const double b = std::clamp(path.elementAt(i).y, 0.0, height);
+        crossings += std::abs(b - a);
+    }
+    const double rows = std::max(1.0, std::min(height, path.controlPointRect().height()));
+    return static_cast<std::int64_t>(std::min(crossings * std::max(1.0, crossings / rows), 1e15));
+}
+
+// A stroke costs about its length times its width, and the filling of its outline, which has about
+// twice the path's edges.
 bool Player::Outline(const QPainterPath& path, double penWidth) {
     if (!budget_.Points(path.elementCount())) return false;
     double length = 0;
@@ -468,7 +485,8 @@ bool Player::Outline(const QPainterPath& path, double penWidth) {
         length += std::abs(b.x - a.x) + std::abs(b.y - a.y);
     }
     const double width = std::min(penWidth, kFar) + 2;
-    return budget_.Pixels(static_cast<std::int64_t>(std::min(length, 1e12 / width) * width));
+    return budget_.Pixels(static_cast<std::int64_t>(std::min(length, 1e12 / width) * width)) &&
+           budget_.Pixels(4 * EdgeWork(path));
 }
 
 void Player::CapPattern(Brush& brush) {
@@ -527,11 +545,8 @@ void Player::ApplyClip() {
 void Player::FillPath(const QPainterPath& path) {
     const Brush& b = st_.brush;
     if (b.style == 1) return;  // hollow
-    // Filling costs the area and, for each edge, each row it crosses.
     const QRectF box = path.controlPointRect().intersected(QRectF(image_.rect()));
-    const auto crossings = static_cast<std::int64_t>(path.elementCount()) *
-                           static_cast<std::int64_t>(std::max(0.0, box.height()));
-    if (!budget_.Points(path.elementCount()) || !budget_.Pixels(8 * crossings) ||
+    if (!budget_.Points(path.elementCount()) || !budget_.Pixels(EdgeWork(path)) ||
         !Covers(box, b.style == 2 ? 2 : 1))
         return;
     switch (b.style) {
