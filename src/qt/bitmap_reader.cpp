@@ -376,9 +376,12 @@ struct BitmapParts {
     std::size_t pixelsSize = 0;
 };
 
-std::optional<BitmapParts> PartsOf(const QByteArray& bytes) {
+std::optional<BitmapParts> PartsOf(const QByteArray& bytes, std::size_t wholeSize = 0) {
     const std::uint8_t* d = Bytes(bytes);
-    const auto size = static_cast<std::size_t>(bytes.size());
+    // The first bytes of a longer file are enough for its headers and colour table, not its pixels.
+    const auto size =
+        std::max(static_cast<std::size_t>(bytes.size()),
+                 static_cast<std::size_t>(bytes.size()) >= kHeadBytes ? wholeSize : std::size_t{0});
     if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
         if (size < 14 + 12) return std::nullopt;
         const std::uint32_t offBits = U32(d + 10);
@@ -452,8 +455,8 @@ QImage ReadBitmapFile(const QByteArray& bytes, const ReadLimits& limits) {
     return ReadDib(parts->dib, parts->dibSize, parts->pixels, parts->pixelsSize, false, limits);
 }
 
-std::optional<QSize> BitmapFileSize(const QByteArray& bytes) {
-    const std::optional<BitmapParts> parts = PartsOf(bytes);
+std::optional<QSize> BitmapFileSize(const QByteArray& bytes, std::size_t wholeSize) {
+    const std::optional<BitmapParts> parts = PartsOf(bytes, wholeSize);
     if (!parts) return std::nullopt;
     return DibSize(parts->dib, parts->dibSize, parts->pixels, parts->pixelsSize);
 }

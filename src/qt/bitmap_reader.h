@@ -51,7 +51,9 @@ QImage ReadIconFile(const QByteArray& bytes, const ReadLimits& limits = {});
 // header is no picture's or the pixels are too few.
 std::optional<QSize> DibSize(const std::uint8_t* data, std::size_t size, const std::uint8_t* pixels = nullptr,
                              std::size_t pixelsSize = 0);
-std::optional<QSize> BitmapFileSize(const QByteArray& bytes);
+// BitmapFileSize also takes the first kHeadBytes (or more) of a file of wholeSize bytes.
+inline constexpr std::size_t kHeadBytes = 4096;
+std::optional<QSize> BitmapFileSize(const QByteArray& bytes, std::size_t wholeSize = 0);
 std::optional<QSize> IconFileSize(const QByteArray& bytes);
 
 // Whether bytes begin like a bitmap file or a bare DIB.

@@ -146,17 +146,20 @@ std::optional<FileBytes> ReadFileHead(const std::string& path, std::int64_t maxB
     return ReadRegularFile(path, maxBytes, false);
 }
 
-std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY) {
+std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY,
+                                     std::int64_t wholeSize) {
+    const bool part = wholeSize > bytes.size();
     std::optional<QSize> size;
     switch (KindOf(bytes)) {
         case Kind::Bitmap:
-            size = BitmapFileSize(bytes);
+            size = BitmapFileSize(bytes, static_cast<std::size_t>(std::max<std::int64_t>(wholeSize, 0)));
             break;
         case Kind::Metafile:
             size = MetafilePixels(bytes, tppX, tppY);
             break;
         case Kind::Icon:
-            size = IconFileSize(bytes);
+            // An icon's images may lie anywhere in it.
+            if (!part) size = IconFileSize(bytes);
             break;
         case Kind::Other: {
             QBuffer buffer;
@@ -171,7 +174,7 @@ std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX
                     const QImage image = DecodePicture(bytes, {}, tppX, tppY, budget);
                     size = image.isNull() ? std::nullopt : std::optional<QSize>(image.size());
                 }
-            } else {
+            } else if (!part) {
                 // A bitmap without its file header, as some .rle and .dib files are.
                 size = BitmapFileSize(bytes);
             }
@@ -198,6 +201,68 @@ QImage DecodePicture(const QByteArray& bytes, QSize fit, TwipsPerPixel tppX, Twi
     QImage image = ReadWithQt(bytes, fit, budget, &known);
     if (!known) image = ReadBitmapFile(bytes, ReadLimits(budget, fit));
     return image;
+}
+
+std::optional<QByteArray> ReadBitmapRows(const std::string& path, QSize fit) {
+    if (!fit.isValid() || fit.isEmpty()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto readAt = [&](char* to, std::size_t n, off_t at) {
+        std::size_t have = 0;
+        while (have < n) {
+            const ssize_t got = ::pread(fd, to + have, n - have, at + static_cast<off_t>(have));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            have += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    QByteArray head(54, '\0');
+    if (!readAt(head.data(), 54, 0) || !head.startsWith("BM")) return std::nullopt;
+    const auto u32 = [&](int at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(head[at])) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(head[at + 1])) << 8) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(head[at + 2])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(head[at + 3])) << 24);
+    };
+    const std::uint32_t offBits = u32(10), headerSize = u32(14), compression = u32(30);
+    const auto width = static_cast<std::int32_t>(u32(18)), rawHeight = static_cast<std::int32_t>(u32(22));
+    const int bpp = static_cast<unsigned char>(head[28]) | (static_cast<unsigned char>(head[29]) << 8);
+    const std::int64_t height = rawHeight < 0 ? -std::int64_t{rawHeight} : rawHeight;
+    if (headerSize < 40 || (compression != 0 && compression != 3) || width <= 0 || height <= 0 ||
+        width > (1 << 16) || height > (1 << 16) || offBits > (1u << 16) || offBits < 14 + headerSize)
+        return std::nullopt;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return std::nullopt;
+    const std::int64_t step =
+        std::max<std::int64_t>(1, std::min<std::int64_t>(width / fit.width(), height / fit.height()));
+    if (step == 1) return std::nullopt;
+    const std::int64_t stride = ((std::int64_t{width} * bpp + 31) / 32) * 4;
+    if (offBits + stride * height > st.st_size) return std::nullopt;
+    const std::int64_t rows = (height + step - 1) / step;
+    QByteArray out(static_cast<qsizetype>(offBits + stride * rows), '\0');
+    if (!readAt(out.data(), offBits, 0)) return std::nullopt;
+    // The rows the reader keeps are every step-th from the top of the picture.
+    for (std::int64_t kept = 0; kept < rows; ++kept) {
+        const std::int64_t y = kept * step;                               // from the top
+        const std::int64_t fileRow = rawHeight < 0 ? y : height - 1 - y;  // as stored
+        const std::int64_t outRow = rawHeight < 0 ? kept : rows - 1 - kept;
+        if (!readAt(out.data() + offBits + outRow * stride, static_cast<std::size_t>(stride),
+                    static_cast<off_t>(offBits + fileRow * stride)))
+            return std::nullopt;
+    }
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(2, static_cast<std::uint32_t>(out.size()));
+    put32(22, static_cast<std::uint32_t>(rawHeight < 0 ? -rows : rows));
+    put32(34, static_cast<std::uint32_t>(stride * rows));
+    return out;
 }
 
 QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX, TwipsPerPixel tppY) {
@@ -232,14 +297,21 @@ std::optional<QSizeF> PictureCache::Measure(const std::string& path) {
     const std::optional<FileIdentity> id = IdentityOf(path);
     if (!id) return std::nullopt;
     if (const auto it = sizes_.find(*id); it != sizes_.end()) return it->second;
-    std::optional<FileBytes> file = ReadWholeFile(path);
+    // The headers tell the size: a large file's first bytes are read, all of it only when they do not.
+    std::optional<FileBytes> file = ReadFileHead(path, kMeasureBytes);
     if (!file) return std::nullopt;
-    const std::optional<QSizeF> size = MeasurePicture(file->bytes, tppX_, tppY_);
+    std::optional<QSizeF> size = MeasurePicture(file->bytes, tppX_, tppY_, file->identity.size);
+    if (!size && file->bytes.size() < file->identity.size) {
+        file = ReadWholeFile(path);
+        if (!file) return std::nullopt;
+        size = MeasurePicture(file->bytes, tppX_, tppY_);
+    }
     if (!size) return std::nullopt;
     if (sizes_.size() >= 100'000) sizes_.clear();
     sizes_[file->identity] = *size;
-    // Showing it comes next: its bytes are kept for that, so that the file is read once.
-    measured_ = std::move(file);
+    // Showing it comes next: the bytes of a small file are kept for that, so that it is read once.
+    if (file->bytes.size() == file->identity.size && file->bytes.size() <= kQuickFileBytes)
+        measured_ = std::move(file);
     return size;
 }
 
@@ -257,26 +329,39 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
         it->second.push_back(Waiting{receiver, ready});
         return Outcome::Later;
     }
-    std::optional<FileBytes> file = Bytes(path);
-    if (!file || !MeasurePicture(file->bytes, tppX_, tppY_)) return Outcome::Unreadable;
-    const Key readKey{file->identity, size.width(), size.height()};
-    if (file->bytes.size() <= kQuickFileBytes) {
+    QByteArray bytes;
+    if (id->size <= kQuickFileBytes) {
+        std::optional<FileBytes> file = Bytes(path);
+        if (!file || !MeasurePicture(file->bytes, tppX_, tppY_)) return Outcome::Unreadable;
         PictureBudget quick(kQuickPixels, PictureBudget::kRecords / 10, PictureBudget::kPoints / 10);
         QImage now = ReducePicture(DecodePicture(file->bytes, size, tppX_, tppY_, quick), size);
         if (!quick.Spent()) {
             if (now.isNull()) return Outcome::Unreadable;
-            Keep(readKey, now);
+            Keep(key, now);
             *image = now;
             return Outcome::Shown;
         }
+        bytes = file->bytes;
+    } else if (!Measure(path)) {
+        return Outcome::Unreadable;
     }
-    // A picture that takes longer is read on a worker thread, with the full budget.
-    waiting_[readKey].push_back(Waiting{receiver, ready});
-    pool_.start([this, readKey, size, bytes = std::move(file->bytes), tppX = tppX_, tppY = tppY_] {
+    // A picture that takes longer is read on a worker thread, with the full budget; a large file is
+    // read there too, a large bitmap only at the rows it needs.
+    waiting_[key].push_back(Waiting{receiver, ready});
+    pool_.start([this, readKey = key, size, path, bytes, tppX = tppX_, tppY = tppY_] {
         PictureBudget budget;
-        QImage read = ReducePicture(DecodePicture(bytes, size, tppX, tppY, budget), size);
+        QByteArray read = bytes;
+        if (read.isEmpty()) {
+            if (std::optional<QByteArray> rows = ReadBitmapRows(path, size))
+                read = std::move(*rows);
+            else if (std::optional<FileBytes> file = ReadWholeFile(path))
+                read = std::move(file->bytes);
+        }
+        QImage decoded = DecodePicture(read, size, tppX, tppY, budget);
+        read.clear();
+        decoded = ReducePicture(decoded, size);
         QMetaObject::invokeMethod(
-            this, [this, readKey, read = std::move(read)] { Delivered(readKey, read); },
+            this, [this, readKey, decoded = std::move(decoded)] { Delivered(readKey, decoded); },
             Qt::QueuedConnection);
     });
     return Outcome::Later;

@@ -49,7 +49,13 @@ std::optional<FileBytes> ReadFileHead(const std::string& path, std::int64_t maxB
 
 // A picture's own size in pixels (for a metafile, on a screen of tppX x tppY twips per pixel), read
 // from its headers without decoding it; nothing when the bytes are no picture the readers know.
-std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY);
+// bytes may be the first bytes of a file of wholeSize bytes: nothing then also when they do not tell.
+std::optional<QSizeF> MeasurePicture(const QByteArray& bytes, TwipsPerPixel tppX, TwipsPerPixel tppY,
+                                     std::int64_t wholeSize = 0);
+
+// A large uncompressed bitmap file as a smaller one of only the rows a picture shown at fit needs
+// (every step-th, as the bitmap reader would keep them), read row by row; nothing for any other file.
+std::optional<QByteArray> ReadBitmapRows(const std::string& path, QSize fit);
 
 // Reads a picture by its content: bitmaps (also run-length encoded, and bare DIBs), icons (the
 // largest image of the file), metafiles, and whatever else the installed image readers know (PNG,
@@ -76,6 +82,8 @@ public:
     // A picture is read at once when its file is no larger than this and it fits this budget.
     static constexpr std::int64_t kQuickFileBytes = std::int64_t{1} << 20;
     static constexpr std::int64_t kQuickPixels = std::int64_t{1} << 22;
+    // A file's size is told by this many of its first bytes where they can.
+    static constexpr std::int64_t kMeasureBytes = std::int64_t{64} << 10;
 
     explicit PictureCache(std::int64_t maxKeptBytes = kMaxKeptBytes);
     // Waits for the reads still running: each is bounded by its budget.

@@ -828,6 +828,24 @@ TEST(PictureBudgets, AHugeBitmapIsReadAtTheSizeItIsShown) {
         for (int y = 0; y < want.height(); ++y)
             for (int x = 0; x < want.width(); ++x) want.setPixel(x, y, photo.pixel(3 * x, 3 * y));
         ExpectSamePixels(img, want, topDown ? "TopDown" : "BottomUp");
+        // A large file is read only at those rows.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.bmp"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bmp(photo, o));
+        f.close();
+        const std::optional<QByteArray> stepped =
+            ReadBitmapRows(QFile::encodeName(path).toStdString(), QSize(20, 10));
+        ASSERT_TRUE(stepped.has_value());
+        EXPECT_LT(stepped->size(), Bmp(photo, o).size() / 2);
+        // Every third row, whole (the picture is made smaller when it is kept).
+        QImage wantRows(61, 11, QImage::Format_ARGB32);
+        for (int y = 0; y < wantRows.height(); ++y)
+            for (int x = 0; x < wantRows.width(); ++x) wantRows.setPixel(x, y, photo.pixel(x, 3 * y));
+        PictureBudget again;
+        ExpectSamePixels(DecodePicture(*stepped, QSize(20, 10), {15, 1}, {15, 1}, again), wantRows,
+                         topDown ? "TopDownRows" : "BottomUpRows");
     }
 }
 
