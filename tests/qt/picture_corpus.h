@@ -242,6 +242,20 @@ private:
     int objects_ = 0;
 };
 
+// Clip art: 8000 records of brushes, rectangles and ellipses on 10000 x 10000 units.
+inline QByteArray ClipArt() {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10000, 10000});
+    m.Rec(0x02FA, {0, 10, 0, 0, 0}).Rec(0x012D, {0});
+    for (int i = 0; i < 2000; ++i) {
+        m.Rec(0x02FC, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(0x012D, {1});
+        m.Rec(0x041B, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
+        m.Rec(0x0418, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
+        m.Rec(0x01F0, {1});
+    }
+    return m.Placeable(0, 0, 10000, 10000, 1440);
+}
+
 // --- files made to stall or exhaust a reader: small files that claim or cost far more than they hold
 
 // A run-length encoded 8-bit DIB of side x side pixels (bottom-up; an icon image when iconHeight)

@@ -751,16 +751,6 @@ std::int64_t Used(const PictureBudget& b, std::int64_t from = PictureBudget::kPi
 }
 
 TEST(PictureBudgets, AFileMadeToStallAReaderRunsOutOfBudgetAndARealOneNever) {
-    // The clip art of the benchmark: 8000 records of brushes, rectangles and ellipses.
-    Metafile clipArt;
-    clipArt.Rec(0x020B, {0, 0}).Rec(0x020C, {10000, 10000});
-    clipArt.Rec(0x02FA, {0, 10, 0, 0, 0}).Rec(0x012D, {0});
-    for (int i = 0; i < 2000; ++i) {
-        clipArt.Rec(0x02FC, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(0x012D, {1});
-        clipArt.Rec(0x041B, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
-        clipArt.Rec(0x0418, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
-        clipArt.Rec(0x01F0, {1});
-    }
     QImage photo(1600, 1200, QImage::Format_ARGB32);
     photo.fill(kBlue);
     struct Row {
@@ -780,7 +770,7 @@ TEST(PictureBudgets, AFileMadeToStallAReaderRunsOutOfBudgetAndARealOneNever) {
          PictureBudget::kPixels / 4},
         {"PolygonsOf30000Points", ManyPointMetafile(200, 30000), true, PictureBudget::kPixels / 4},
         {"HugePatternBrushes", PatternBrushMetafile(40, 8192), true, PictureBudget::kPixels / 4},
-        {"ClipArt", clipArt.Placeable(0, 0, 10000, 10000, 1440), false, PictureBudget::kPixels / 4},
+        {"ClipArt", ClipArt(), false, PictureBudget::kPixels / 4},
         {"Photo", Bmp(photo, {24}), false, 1600 * 1200},
     };
     for (const Row& r : rows) {
