@@ -14,6 +14,8 @@ RUNS=${2:-5}
 CASES=${3:-"bitmaps huge worst"}
 HOSTILE=${HOSTILE:-$(dirname "$KAMIBA")/tests/e2e/kamiba_hostile_pictures}
 [ -x "$KAMIBA" ] || { echo "pictures_startup_bench: $KAMIBA is not built" >&2; exit 1; }
+# The files are written by the generator of the end-to-end tests.
+[ -x "$HOSTILE" ] || { echo "pictures_startup_bench: $HOSTILE is not built" >&2; exit 1; }
 
 source bench/lib.sh
 cleanup() {
@@ -82,39 +84,16 @@ for c in $CASES; do
     rm -f "$WORK"/pictures/* "$WORK/list"
     case $c in
         bitmaps)
-            python3 - "$WORK/pictures" <<'PY'
-import struct, sys
-# 200 distinct 2000 x 1500 24-bit bitmaps: bands of a colour of their own.
-w, h = 2000, 1500
-row = w * 3
-for i in range(200):
-    head = b"BM" + struct.pack("<IHHI", 54 + row * h, 0, 0, 54)
-    head += struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, row * h, 2835, 2835, 0, 0)
-    a = bytes([i, 255 - i, (7 * i) & 255]) * w
-    b = bytes([255 - i, i, 128]) * w
-    with open(f"{sys.argv[1]}/photo{i:03d}.bmp", "wb") as f:
-        f.write(head + (a * 50 + b * 50) * (h // 100))
-PY
+            "$HOSTILE" "$WORK/pictures" photos 200
             ls "$WORK"/pictures/*.bmp >"$WORK/list"
             compare bitmaps 200
             ;;
         huge)
-            python3 - "$WORK/pictures" <<'PY'
-import struct, sys
-# 300 distinct run-length bitmaps claiming 8192 x 8192 pixels in about a kilobyte each.
-for i in range(300):
-    runs = bytes([8, 1]) * 500 + bytes([0, 1])
-    pal = bytes([i & 255, 0, 255, 0, 255, 0, 0, 0])
-    dib = struct.pack("<IiiHHIIiiII", 40, 8192, 8192, 1, 8, 1, len(runs), 2835, 2835, 2, 0) + pal + runs
-    head = b"BM" + struct.pack("<IHHI", 14 + len(dib), 0, 0, 14 + 40 + 8)
-    with open(f"{sys.argv[1]}/huge{i:03d}.rle", "wb") as f:
-        f.write(head + dib)
-PY
+            "$HOSTILE" "$WORK/pictures" huge 300
             ls "$WORK"/pictures/*.rle >"$WORK/list"
             compare huge 300
             ;;
         worst)
-            [ -x "$HOSTILE" ] || { echo "pictures_startup_bench: $HOSTILE is not built" >&2; exit 1; }
             "$HOSTILE" "$WORK/pictures"
             for f in "$WORK"/pictures/*; do
                 echo "$f" >"$WORK/list"
