@@ -24,3 +24,48 @@ bench_stop_x() {
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
 }
+
+# Starts of a program under /usr/bin/time, for the benchmarks that compare starts: BENCH_TIME_PID is
+# the running time, bench_stop_program ends the program it runs (its one child) so that time reports.
+BENCH_TIME_PID=
+bench_stop_program() {
+    local child
+    child=$(pgrep -P "$BENCH_TIME_PID" || true)
+    [ -n "$child" ] && kill -TERM "$child" 2>/dev/null
+    wait "$BENCH_TIME_PID" 2>/dev/null || true
+    BENCH_TIME_PID=
+}
+
+bench_visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+
+# One start: "milliseconds KiB" for the time until COUNT windows of the program are mapped (and then
+# until the command BENCH_READY, when set, succeeds: pictures drawn, say), and the peak memory of the
+# whole run, which goes on for BENCH_SETTLE seconds (0.5 unless set) after that.
+bench_measure() {
+    local count=$1
+    shift
+    local start end rss pid=
+    start=$(date +%s%N)
+    /usr/bin/time -v "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
+    BENCH_TIME_PID=$!
+    until [ -n "$pid" ] && [ "$(bench_visible "$pid")" -ge "$count" ] && { [ -z "${BENCH_READY:-}" ] || $BENCH_READY; }; do
+        [ -n "$pid" ] || pid=$(pgrep -P "$BENCH_TIME_PID" || true)
+        if ! kill -0 "$BENCH_TIME_PID" 2>/dev/null; then
+            echo "bench: $1 ended" >&2
+            cat "$WORK/out.log" "$WORK/time.log" >&2
+            exit 1
+        fi
+        if (($(date +%s%N) - start > 120000000000)); then
+            echo "bench: not all windows appeared within 120 s" >&2
+            exit 1
+        fi
+        sleep 0.01
+    done
+    end=$(date +%s%N)
+    sleep "${BENCH_SETTLE:-0.5}"
+    bench_stop_program
+    rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
+    echo "$(((end - start) / 1000000)) $rss"
+}
+
+bench_median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

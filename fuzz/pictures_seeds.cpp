@@ -82,5 +82,14 @@ int main(int argc, char** argv) {
     m.Rec(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0});
     Write(dir, QStringLiteral("wmf-placeable"), m.Placeable(0, 0, 1000, 1000, 1440));
     Write(dir, QStringLiteral("wmf-plain"), m.Plain());
+
+    // Files made to stall or exhaust the readers, cut to the run's largest input.
+    Write(dir, QStringLiteral("hostile-rle"), HugeRleBitmap(8192));
+    Write(dir, QStringLiteral("hostile-ico"), ManyHugeIcon(2000, 8192));
+    Write(dir, QStringLiteral("hostile-patblt"), FloodMetafile(Flood::InvertingPatBlt, 1000));
+    Write(dir, QStringLiteral("hostile-rectangles"), FloodMetafile(Flood::Rectangle, 4000));
+    Write(dir, QStringLiteral("hostile-stretchdib"), FloodMetafile(Flood::InvertingStretchDib, 500));
+    Write(dir, QStringLiteral("hostile-polygons"), ManyPointMetafile(2, 15000));
+    Write(dir, QStringLiteral("hostile-brushes"), PatternBrushMetafile(40, 8192));
     return 0;
 }

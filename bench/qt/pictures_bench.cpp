@@ -39,16 +39,7 @@ BENCHMARK_CAPTURE(ReadBitmap, EightBits, 8)->Unit(benchmark::kMillisecond);
 
 // Clip art: 8000 records of brushes, rectangles and ellipses, played on 1000 x 1000 pixels.
 void PlayMetafile(benchmark::State& state) {
-    Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10000, 10000});
-    m.Rec(0x02FA, {0, 10, 0, 0, 0}).Rec(0x012D, {0});
-    for (int i = 0; i < 2000; ++i) {
-        m.Rec(0x02FC, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(0x012D, {1});
-        m.Rec(0x041B, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
-        m.Rec(0x0418, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
-        m.Rec(0x01F0, {1});
-    }
-    const QByteArray bytes = m.Placeable(0, 0, 10000, 10000, 1440);
+    const QByteArray bytes = ClipArt();
     for (auto _ : state) benchmark::DoNotOptimize(RenderMetafile(bytes, 1000, 1000));
 }
 BENCHMARK(PlayMetafile)->Unit(benchmark::kMillisecond);

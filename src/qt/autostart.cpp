@@ -1,8 +1,13 @@
 #include "qt/autostart.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +26,33 @@ bool NeedsQuotes(const QString& argument) {
         if (reserved.contains(c)) return true;
     }
     return false;
+}
+
+constexpr const char kNoHome[] =
+    "no home folder is known (HOME is not set and XDG_CONFIG_HOME is not an absolute path)";
+
+// Writes the file anew in its folder and renames it over the name: a link there is replaced, never
+// written through. The error text when that fails.
+std::optional<std::string> ReplaceFile(const QString& path, const QByteArray& bytes) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string folder = QFile::encodeName(QFileInfo(path).path()).toStdString();
+    std::string temp = folder + "/.kamiba.desktop.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (qsizetype at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), name.c_str()) == 0) return std::nullopt;
+    const std::string text = std::strerror(ok ? errno : error);
+    ::unlink(temp.c_str());
+    return text;
 }
 
 }  // namespace
@@ -63,35 +95,44 @@ QString AutostartEntryPath(const QString& configHome) {
 AutostartOutcome RunAutostart(const QStringList& arguments, const QString& program,
                               const QString& configHome) {
     const QString mode = arguments.value(0);
+    const bool on = mode == QLatin1String("on"), off = mode == QLatin1String("off") && arguments.size() == 1;
+    // Without a home folder the entry would go under the root folder, where no desktop looks.
+    if ((on || off) && configHome.isEmpty())
+        return {1,
+                std::string("kamiba: autostart ") + (on ? "not switched on" : "unchanged") + ": " + kNoHome};
     const QString path = AutostartEntryPath(configHome);
-    if (mode == QLatin1String("on")) {
+    if (on) {
         const QStringList switches = arguments.mid(1);
         QDir().mkpath(QFileInfo(path).path());
-        QSaveFile file(path);
         const QByteArray bytes = DesktopEntryFor(program, switches).toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            return {1, "kamiba: autostart not switched on: cannot write " + path.toStdString() + ": " +
-                           file.errorString().toStdString()};
-        }
+        if (const std::optional<std::string> error = ReplaceFile(path, bytes))
+            return {1,
+                    "kamiba: autostart not switched on: cannot write " + path.toStdString() + ": " + *error};
         const QString command = (QStringList{program} + switches).join(QLatin1Char(' '));
         return {0, "kamiba: autostart on: " + path.toStdString() + " starts \"" + command.toStdString() +
                        "\" at every login"};
     }
-    if (mode == QLatin1String("off") && arguments.size() == 1) {
-        if (!QFileInfo::exists(path)) return {0, "kamiba: autostart off: there was no " + path.toStdString()};
-        if (!QFile::remove(path))
-            return {1, "kamiba: autostart still on: cannot remove " + path.toStdString()};
+    if (off) {
+        // The entry itself goes, also when it is a link (to a file or to nothing).
+        const std::string name = QFile::encodeName(path).toStdString();
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
+            return {0, "kamiba: autostart off: there was no " + path.toStdString()};
+        if (::unlink(name.c_str()) != 0)
+            return {1, "kamiba: autostart still on: cannot remove " + path.toStdString() + ": " +
+                           std::strerror(errno)};
         return {0, "kamiba: autostart off: removed " + path.toStdString()};
     }
     return {2, "kamiba: " + std::string(kOption) + " takes on (then the switches to start with) or off"};
 }
 
 QString ConfigHome() {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    }
-    return configHome;
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!configHome.isEmpty() && !QDir::isRelativePath(configHome)) return configHome;
+    // Not QDir::homePath(): without HOME it gives the root folder.
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || QDir::isRelativePath(home)) return {};
+    return QDir(home).filePath(QStringLiteral(".config"));
 }
 
 std::optional<int> HandleAutostartOption(int argc, char** argv) {

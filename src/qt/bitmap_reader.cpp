@@ -157,13 +157,16 @@ QRgb PaletteColour(const DibHeader& h, unsigned index) {
     return index < h.palette.size() ? h.palette[index] : qRgb(0, 0, 0);
 }
 
-QRgb* Row(QImage& img, const DibHeader& h, int fileRow) {
+// The image row of a row of the file (counted from the file's first row), or null when the image
+// keeps only every step-th row and this is none of them.
+QRgb* Row(QImage& img, const DibHeader& h, int fileRow, int step) {
     const int y = h.topDown ? fileRow : h.height - 1 - fileRow;
-    return reinterpret_cast<QRgb*>(img.scanLine(y));
+    if (y % step != 0) return nullptr;
+    return reinterpret_cast<QRgb*>(img.scanLine(y / step));
 }
 
-bool DecodePlain(QImage& img, const DibHeader& h, const std::uint8_t* bits, std::size_t size,
-                 bool keepAlpha) {
+bool DecodePlain(QImage& img, const DibHeader& h, const std::uint8_t* bits, std::size_t size, bool keepAlpha,
+                 int step) {
     const std::size_t stride =
         ((static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.bpp) + 31) / 32) * 4;
     if (stride * static_cast<std::size_t>(h.height) > size) return false;
@@ -175,27 +178,29 @@ bool DecodePlain(QImage& img, const DibHeader& h, const std::uint8_t* bits, std:
     bool anyAlpha = false;
     for (int row = 0; row < h.height; ++row) {
         const std::uint8_t* s = bits + stride * static_cast<std::size_t>(row);
-        QRgb* out = Row(img, h, row);
-        for (int x = 0; x < h.width; ++x) {
+        QRgb* line = Row(img, h, row, step);
+        if (!line) continue;
+        for (int x = 0; x < h.width; x += step) {
             const auto ux = static_cast<std::size_t>(x);
+            QRgb& out = line[x / step];
             switch (h.bpp) {
                 case 1:
-                    out[x] = PaletteColour(h, (s[ux / 8] >> (7 - ux % 8)) & 1u);
+                    out = PaletteColour(h, (s[ux / 8] >> (7 - ux % 8)) & 1u);
                     break;
                 case 4:
-                    out[x] = PaletteColour(h, (ux % 2 == 0) ? (s[ux / 2] >> 4) : (s[ux / 2] & 15u));
+                    out = PaletteColour(h, (ux % 2 == 0) ? (s[ux / 2] >> 4) : (s[ux / 2] & 15u));
                     break;
                 case 8:
-                    out[x] = PaletteColour(h, s[ux]);
+                    out = PaletteColour(h, s[ux]);
                     break;
                 case 24:
-                    out[x] = qRgb(s[3 * ux + 2], s[3 * ux + 1], s[3 * ux]);
+                    out = qRgb(s[3 * ux + 2], s[3 * ux + 1], s[3 * ux]);
                     break;
                 default: {
                     const std::uint32_t v = h.bpp == 16 ? U16(s + 2 * ux) : U32(s + 4 * ux);
                     const int alpha = a.mask ? a.Of(v) : 255;
                     if (a.mask && alpha != 0) anyAlpha = true;
-                    out[x] = qRgba(r.Of(v), g.Of(v), b.Of(v), alpha);
+                    out = qRgba(r.Of(v), g.Of(v), b.Of(v), alpha);
                     break;
                 }
             }
@@ -203,20 +208,22 @@ bool DecodePlain(QImage& img, const DibHeader& h, const std::uint8_t* bits, std:
     }
     // An alpha channel that is zero everywhere is no alpha channel: such a picture is opaque.
     if ((h.bpp == 16 || h.bpp == 32) && a.mask && !anyAlpha) {
-        for (int y = 0; y < h.height; ++y) {
+        for (int y = 0; y < img.height(); ++y) {
             QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < h.width; ++x) out[x] |= 0xFF000000u;
+            for (int x = 0; x < img.width(); ++x) out[x] |= 0xFF000000u;
         }
     }
     return true;
 }
 
-void DecodeRle(QImage& img, const DibHeader& h, const std::uint8_t* d, std::size_t n) {
+void DecodeRle(QImage& img, const DibHeader& h, const std::uint8_t* d, std::size_t n, int step) {
     const bool rle8 = h.compression == kRle8;
     img.fill(PaletteColour(h, 0));
     int x = 0, row = 0;
     auto put = [&](unsigned index) {
-        if (x < h.width && row < h.height) Row(img, h, row)[x] = PaletteColour(h, index);
+        if (x < h.width && row < h.height && x % step == 0) {
+            if (QRgb* line = Row(img, h, row, step)) line[x / step] = PaletteColour(h, index);
+        }
         ++x;
     };
     std::size_t pos = 0;
@@ -248,8 +255,14 @@ void DecodeRle(QImage& img, const DibHeader& h, const std::uint8_t* d, std::size
     }
 }
 
+// The step by which a picture of width x height is read so that it stays at least fit on both sides.
+int StepFor(int width, int height, QSize fit) {
+    if (fit.width() <= 0 || fit.height() <= 0) return 1;
+    return std::max(1, std::min(width / fit.width(), height / fit.height()));
+}
+
 QImage Decode(const std::uint8_t* data, std::size_t size, const std::uint8_t* pixels, std::size_t pixelsSize,
-              bool keepAlpha, bool icon) {
+              bool keepAlpha, bool icon, const ReadLimits& limits) {
     if (!data) return {};
     const std::optional<DibHeader> h = ReadHeader(data, size, icon);
     if (!h) return {};
@@ -260,17 +273,20 @@ QImage Decode(const std::uint8_t* data, std::size_t size, const std::uint8_t* pi
         bits = data + h->bitsOffset;
         bitsSize = size - h->bitsOffset;
     }
+    const int step = StepFor(h->width, h->height, limits.fit);
+    const int outWidth = (h->width + step - 1) / step, outHeight = (h->height + step - 1) / step;
+    if (!limits.budget->Pixels(std::int64_t{outWidth} * outHeight)) return {};
     if (h->compression == kJpeg || h->compression == kPng) {
         QImage embedded = QImage::fromData(bits, static_cast<int>(std::min<std::size_t>(bitsSize, 1u << 30)));
         return embedded.isNull() ? QImage() : embedded.convertToFormat(QImage::Format_ARGB32);
     }
-    QImage img(h->width, h->height, QImage::Format_ARGB32);
+    QImage img(outWidth, outHeight, QImage::Format_ARGB32);
     if (img.isNull()) return {};
     if (h->compression == kRle4 || h->compression == kRle8) {
-        DecodeRle(img, *h, bits, bitsSize);
+        DecodeRle(img, *h, bits, bitsSize, step);
         return img;
     }
-    if (!DecodePlain(img, *h, bits, bitsSize, keepAlpha)) return {};
+    if (!DecodePlain(img, *h, bits, bitsSize, keepAlpha, step)) return {};
     if (!icon) return img;
 
     // The mask of an icon: one bit per pixel after the colour pixels; a set bit is transparent. An
@@ -293,10 +309,11 @@ QImage Decode(const std::uint8_t* data, std::size_t size, const std::uint8_t* pi
     if (maskAt + maskStride * static_cast<std::size_t>(h->height) > bitsSize) return img;
     for (int row = 0; row < h->height; ++row) {
         const std::uint8_t* m = bits + maskAt + maskStride * static_cast<std::size_t>(row);
-        QRgb* out = Row(img, *h, row);
-        for (int x = 0; x < h->width; ++x) {
+        QRgb* out = Row(img, *h, row, step);
+        if (!out) continue;
+        for (int x = 0; x < h->width; x += step) {
             const auto ux = static_cast<std::size_t>(x);
-            if ((m[ux / 8] >> (7 - ux % 8)) & 1u) out[x] = 0;
+            if ((m[ux / 8] >> (7 - ux % 8)) & 1u) out[x / step] = 0;
         }
     }
     return img;
@@ -306,11 +323,36 @@ bool IsPng(const std::uint8_t* d, std::size_t size) {
     return size >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
+// The size a DIB decodes to, from its header alone; nothing when it cannot be decoded: a header
+// that is none, or too few pixel bytes for an uncompressed bitmap.
+std::optional<QSize> HeaderSize(const std::uint8_t* data, std::size_t size, const std::uint8_t* pixels,
+                                std::size_t pixelsSize, bool icon) {
+    if (!data) return std::nullopt;
+    const std::optional<DibHeader> h = ReadHeader(data, size, icon);
+    if (!h) return std::nullopt;
+    std::size_t bitsSize = pixelsSize;
+    if (!pixels) {
+        if (h->bitsOffset > size) return std::nullopt;
+        bitsSize = size - h->bitsOffset;
+    }
+    const bool plain =
+        h->compression == kRgb || h->compression == kBitFields || h->compression == kAlphaBitFields;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(h->width) * static_cast<std::size_t>(h->bpp) + 31) / 32) * 4;
+    if (plain && stride * static_cast<std::size_t>(h->height) > bitsSize) return std::nullopt;
+    return QSize(h->width, h->height);
+}
+
 }  // namespace
 
 QImage ReadDib(const std::uint8_t* data, std::size_t size, const std::uint8_t* pixels, std::size_t pixelsSize,
-               bool keepAlpha) {
-    return Decode(data, size, pixels, pixelsSize, keepAlpha, false);
+               bool keepAlpha, const ReadLimits& limits) {
+    return Decode(data, size, pixels, pixelsSize, keepAlpha, false, limits);
+}
+
+std::optional<QSize> DibSize(const std::uint8_t* data, std::size_t size, const std::uint8_t* pixels,
+                             std::size_t pixelsSize) {
+    return HeaderSize(data, size, pixels, pixelsSize, false);
 }
 
 bool LooksLikeBitmap(const QByteArray& bytes) {
@@ -324,53 +366,126 @@ bool LooksLikeIcon(const QByteArray& bytes) {
     return U16(d) == 0 && (U16(d + 2) == 1 || U16(d + 2) == 2) && U16(d + 4) > 0;
 }
 
-QImage ReadBitmapFile(const QByteArray& bytes) {
+namespace {
+
+// The DIB of a bitmap file with its pixels, or the bytes as a bare DIB.
+struct BitmapParts {
+    const std::uint8_t* dib = nullptr;
+    std::size_t dibSize = 0;
+    const std::uint8_t* pixels = nullptr;
+    std::size_t pixelsSize = 0;
+};
+
+std::optional<BitmapParts> PartsOf(const QByteArray& bytes, std::size_t wholeSize = 0) {
     const std::uint8_t* d = Bytes(bytes);
-    const auto size = static_cast<std::size_t>(bytes.size());
+    // The first bytes of a longer file are enough for its headers and colour table, not its pixels.
+    const auto size =
+        std::max(static_cast<std::size_t>(bytes.size()),
+                 static_cast<std::size_t>(bytes.size()) >= kHeadBytes ? wholeSize : std::size_t{0});
     if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
-        if (size < 14 + 12) return {};
+        if (size < 14 + 12) return std::nullopt;
         const std::uint32_t offBits = U32(d + 10);
         const std::uint32_t hs = U32(d + 14);
         // A pixel offset that points into the header or past the file is ignored, as readers do.
         if (offBits >= 14 + static_cast<std::size_t>(hs) && offBits < size)
-            return ReadDib(d + 14, size - 14, d + offBits, size - offBits);
-        return ReadDib(d + 14, size - 14);
+            return BitmapParts{d + 14, size - 14, d + offBits, size - offBits};
+        return BitmapParts{d + 14, size - 14, nullptr, 0};
     }
-    return LooksLikeBitmap(bytes) ? ReadDib(d, size) : QImage();
+    if (!LooksLikeBitmap(bytes)) return std::nullopt;
+    return BitmapParts{d, size, nullptr, 0};
 }
 
-QImage ReadIconFile(const QByteArray& bytes) {
-    if (!LooksLikeIcon(bytes)) return {};
+// One image of an icon file, as its directory and header tell it.
+struct IconEntry {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool png = false;
+    QSize pixels;
+    int depth = 32;
+};
+
+// The images of an icon file that say a size, best first: the largest, then the deepest.
+std::vector<IconEntry> IconEntries(const QByteArray& bytes) {
+    std::vector<IconEntry> entries;
+    if (!LooksLikeIcon(bytes)) return entries;
     const std::uint8_t* d = Bytes(bytes);
     const auto size = static_cast<std::size_t>(bytes.size());
     const std::size_t count = U16(d + 4);
-    QImage best;
-    int bestDepth = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t e = 6 + 16 * i;
         if (e + 16 > size) break;
         const std::size_t offset = U32(d + e + 12);
         if (offset >= size) continue;
-        const std::size_t length = std::min<std::size_t>(U32(d + e + 8), size - offset);
-        const std::uint8_t* img = d + offset;
-        QImage image;
-        int depth = 32;
-        if (IsPng(img, length)) {
-            image = QImage::fromData(img, static_cast<int>(length));
-            if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32);
+        IconEntry entry;
+        entry.data = d + offset;
+        entry.size = std::min<std::size_t>(U32(d + e + 8), size - offset);
+        if (IsPng(entry.data, entry.size)) {
+            // A PNG image: its size is in its header chunk.
+            if (entry.size < 24) continue;
+            const auto be32 = [&](std::size_t at) {
+                return static_cast<std::int64_t>(
+                    (std::uint32_t{entry.data[at]} << 24) | (std::uint32_t{entry.data[at + 1]} << 16) |
+                    (std::uint32_t{entry.data[at + 2]} << 8) | entry.data[at + 3]);
+            };
+            const std::int64_t w = be32(16), h = be32(20);
+            if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPicturePixels) continue;
+            entry.png = true;
+            entry.pixels = QSize(static_cast<int>(w), static_cast<int>(h));
         } else {
-            image = Decode(img, length, nullptr, 0, true, true);
-            if (length >= 16) depth = U16(img + 14);
+            const std::optional<QSize> s = HeaderSize(entry.data, entry.size, nullptr, 0, true);
+            if (!s) continue;
+            entry.pixels = *s;
+            if (entry.size >= 16) entry.depth = U16(entry.data + 14);
         }
-        if (image.isNull()) continue;
-        const std::int64_t area = std::int64_t{image.width()} * image.height();
-        const std::int64_t bestArea = std::int64_t{best.width()} * best.height();
-        if (best.isNull() || area > bestArea || (area == bestArea && depth > bestDepth)) {
-            best = image;
-            bestDepth = depth;
-        }
+        entries.push_back(entry);
     }
-    return best;
+    std::stable_sort(entries.begin(), entries.end(), [](const IconEntry& a, const IconEntry& b) {
+        const std::int64_t areaA = std::int64_t{a.pixels.width()} * a.pixels.height();
+        const std::int64_t areaB = std::int64_t{b.pixels.width()} * b.pixels.height();
+        return areaA != areaB ? areaA > areaB : a.depth > b.depth;
+    });
+    return entries;
+}
+
+}  // namespace
+
+QImage ReadBitmapFile(const QByteArray& bytes, const ReadLimits& limits) {
+    const std::optional<BitmapParts> parts = PartsOf(bytes);
+    if (!parts) return {};
+    return ReadDib(parts->dib, parts->dibSize, parts->pixels, parts->pixelsSize, false, limits);
+}
+
+std::optional<QSize> BitmapFileSize(const QByteArray& bytes, std::size_t wholeSize) {
+    const std::optional<BitmapParts> parts = PartsOf(bytes, wholeSize);
+    if (!parts) return std::nullopt;
+    return DibSize(parts->dib, parts->dibSize, parts->pixels, parts->pixelsSize);
+}
+
+QImage ReadIconFile(const QByteArray& bytes, const ReadLimits& limits) {
+    // Only the best image is decoded; the next one only when it cannot be, and within the budget.
+    for (const IconEntry& entry : IconEntries(bytes)) {
+        if (limits.budget->Spent()) break;
+        QImage image;
+        if (entry.png) {
+            if (!limits.budget->Pixels(std::int64_t{entry.pixels.width()} * entry.pixels.height())) break;
+            image = QImage::fromData(entry.data, static_cast<int>(entry.size));
+            if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32);
+            const int step = StepFor(image.width(), image.height(), limits.fit);
+            if (!image.isNull() && step > 1)
+                image = image.scaled(image.width() / step, image.height() / step, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+        } else {
+            image = Decode(entry.data, entry.size, nullptr, 0, true, true, limits);
+        }
+        if (!image.isNull()) return image;
+    }
+    return {};
+}
+
+std::optional<QSize> IconFileSize(const QByteArray& bytes) {
+    const std::vector<IconEntry> entries = IconEntries(bytes);
+    if (entries.empty()) return std::nullopt;
+    return entries.front().pixels;
 }
 
 }  // namespace kamiba

@@ -37,6 +37,14 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));
     // The program ends when it says so, not when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without a home folder the memos would be saved under the root folder.
+    if (kamiba::SettingsPathFromEnvironment().empty()) {
+        std::fputs(
+            "kamiba: no place for the memos: no home folder is known (HOME is not set and "
+            "XDG_CONFIG_HOME is not an absolute path); set HOME or KAMIBA_INI\n",
+            stderr);
+        return 1;
+    }
     // The icon goes on the editor and the dialogs only (qt_platform.cpp), not on every memo window.
 
     // The standard dialogs speak the program's language.

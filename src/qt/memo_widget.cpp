@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <cmath>
+#include <optional>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -68,9 +69,40 @@ Qt::CursorShape CursorOf(PointerShape shape) {
     return Qt::ArrowCursor;
 }
 
+// The local file a file URL names, as the bytes of its name: a name that is no UTF-8 stays the
+// name of its file. Nothing for another URL.
+std::optional<std::string> LocalFileBytes(const QByteArray& uri) {
+    QByteArray rest = uri.trimmed();
+    if (!rest.toLower().startsWith("file:")) return std::nullopt;
+    rest = rest.mid(5);
+    if (rest.startsWith("//")) {
+        // file://host/path: only this machine's files.
+        const qsizetype slash = rest.indexOf('/', 2);
+        if (slash < 0) return std::nullopt;
+        const QByteArray host = rest.mid(2, slash - 2);
+        if (!host.isEmpty() && host.toLower() != "localhost") return std::nullopt;
+        rest = rest.mid(slash);
+    }
+    if (!rest.startsWith('/')) return std::nullopt;
+    if (const qsizetype mark = rest.indexOf('#'); mark >= 0) rest.truncate(mark);
+    if (const qsizetype mark = rest.indexOf('?'); mark >= 0) rest.truncate(mark);
+    return QByteArray::fromPercentEncoding(rest).toStdString();
+}
+
 std::vector<std::string> LocalFiles(const QMimeData* mime) {
     std::vector<std::string> paths;
-    if (!mime || !mime->hasUrls()) return paths;
+    if (!mime) return paths;
+    // The list as the drag source wrote it: Qt's URLs would turn bytes that are no UTF-8 into
+    // replacement characters, and the file would never be found.
+    const QString kUriList = QStringLiteral("text/uri-list");
+    if (mime->hasFormat(kUriList)) {
+        for (const QByteArray& line : mime->data(kUriList).split('\n')) {
+            if (line.trimmed().startsWith('#')) continue;
+            if (std::optional<std::string> path = LocalFileBytes(line)) paths.push_back(std::move(*path));
+        }
+        if (!paths.empty()) return paths;
+    }
+    if (!mime->hasUrls()) return paths;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile()) paths.push_back(ToStdString(url.toLocalFile()));
     }
@@ -142,12 +174,66 @@ void MemoWidget::SetTextAlignment(Alignment alignment) {
 void MemoWidget::SetContentRect(const TwipRect& rect) {
     content_ = rect;
     contentSet_ = true;
+    AskPicture();
     update();
 }
 
 void MemoWidget::SetPicture(const QImage& image) {
     picture_ = image;
+    picturePath_.clear();
+    pictureAsked_ = {};
     update();
+}
+
+void MemoWidget::ShowPictureFile(PictureCache& pictures, const std::string& path) {
+    // Asked again also for the same name: the file may have changed.
+    const std::string before = picturePath_;
+    const QSize asked = pictureAsked_;
+    const bool waiting = pictureWaiting_;
+    pictures_ = &pictures;
+    picturePath_ = path;
+    pictureAsked_ = {};
+    pictureWaiting_ = false;
+    if (AskPicture() == PictureCache::Outcome::Unreadable) {
+        picturePath_ = before;
+        pictureAsked_ = asked;
+        pictureWaiting_ = waiting;
+    }
+}
+
+PictureCache::Outcome MemoWidget::AskPicture() {
+    if (!pictures_ || picturePath_.empty()) return PictureCache::Outcome::Shown;
+    const qreal ratio = devicePixelRatioF();
+    const QSize content = ContentPixels().size();
+    const QSize wanted(static_cast<int>(std::ceil(content.width() * ratio)),
+                       static_cast<int>(std::ceil(content.height() * ratio)));
+    // One read at a time: a resize asks again when the one running has ended.
+    if (wanted.isEmpty() || wanted == pictureAsked_ || pictureWaiting_) return PictureCache::Outcome::Shown;
+    const std::uint64_t serial = pictureSerial_ + 1;
+    QImage image;
+    const PictureCache::Outcome outcome = pictures_->Picture(
+        picturePath_, wanted, this,
+        [this, serial](const QImage& read) {
+            // Only the last read asked for counts.
+            if (serial != pictureSerial_) return;
+            pictureWaiting_ = false;
+            if (!read.isNull()) {
+                picture_ = read;
+                update();
+            }
+            AskPicture();
+        },
+        &image);
+    if (outcome == PictureCache::Outcome::Unreadable) return outcome;
+    pictureAsked_ = wanted;
+    if (outcome == PictureCache::Outcome::Later) {
+        pictureWaiting_ = true;
+        pictureSerial_ = serial;
+    } else {
+        picture_ = image;
+        update();
+    }
+    return outcome;
 }
 
 void MemoWidget::SetTopmost(bool on) {
@@ -372,6 +458,7 @@ void MemoWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A drawing grows with its window; a smaller window keeps it whole for the next growth.
     if (!canvas_.isNull()) Canvas();
+    AskPicture();
 }
 
 // --- QtMemoWindow
@@ -440,9 +527,7 @@ void QtMemoWindow::SetPicture(const std::string& path) {
         widget_->SetPicture(QImage());
         return;
     }
-    // A file that cannot be read leaves the picture shown as it was.
-    const QImage image = pictures_.Load(ToQString(path));
-    if (!image.isNull()) widget_->SetPicture(image);
+    widget_->ShowPictureFile(pictures_, path);
 }
 
 void QtMemoWindow::Repaint() {

@@ -34,6 +34,9 @@ public:
     void SetTextAlignment(Alignment alignment);
     void SetContentRect(const TwipRect& rect);
     void SetPicture(const QImage& image);
+    // Shows the picture of a file, read at the size of the text area (again when that changes); a
+    // file that cannot be read leaves the picture as it was.
+    void ShowPictureFile(PictureCache& pictures, const std::string& path);
     void SetTopmost(bool on);
     void SetPointer(PointerShape shape);
     void ClearCanvas();
@@ -46,6 +49,7 @@ public:
     QColor BackColor() const { return back_; }
     QRect ContentPixels() const;
     bool HasPicture() const { return !picture_.isNull(); }
+    QSize PictureSize() const { return picture_.size(); }
     bool Topmost() const { return topmost_; }
 
 protected:
@@ -69,6 +73,8 @@ private:
     void ApplyTopmost();
     // Whether a drag carrying these data may be dropped here now.
     bool TakesDrop(const QMimeData* mime) const;
+    // Asks for the picture file at the text area's size when that is not the size asked last.
+    PictureCache::Outcome AskPicture();
 
     EventGate* gate_;
     int slot_;
@@ -82,6 +88,11 @@ private:
     TwipRect content_ = design::kMemoContentRect;
     bool contentSet_ = false;
     QImage picture_;
+    PictureCache* pictures_ = nullptr;
+    std::string picturePath_;
+    QSize pictureAsked_;
+    bool pictureWaiting_ = false;
+    std::uint64_t pictureSerial_ = 0;
     QImage canvas_;
     bool topmost_ = false;
     Surface pressed_ = Surface::None;

@@ -279,22 +279,19 @@ void QtPlatform::SetClipboardText(const std::string& text) {
 }
 
 std::optional<TwipSize> QtPlatform::LoadPicture(const std::string& path) {
-    const QImage image = pictures_.Load(ToQString(path));
-    if (image.isNull()) return std::nullopt;
-    // A metafile's picture carries a device pixel ratio: its own size is the device-independent one.
-    const QSizeF pixels = image.deviceIndependentSize();
+    // Told by the headers: the picture itself is read when a memo shows it.
+    const std::optional<QSizeF> size = pictures_.Measure(path);
+    if (!size) return std::nullopt;
+    const QSizeF pixels = *size;
     return TwipSize{tppX_.ToTwips(static_cast<int>(std::lround(pixels.width()))),
                     tppY_.ToTwips(static_cast<int>(std::lround(pixels.height())))};
 }
 
 std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, std::size_t maxBytes) {
-    const QString name = ToQString(path);
-    if (!QFileInfo(name).isFile()) return std::nullopt;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.read(static_cast<qint64>(maxBytes));
-    if (bytes.isEmpty() && file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes.toStdString();
+    // The name is the bytes the system knows the file by, UTF-8 or not.
+    const std::optional<FileBytes> file = ReadFileHead(path, static_cast<std::int64_t>(maxBytes));
+    if (!file) return std::nullopt;
+    return file->bytes.toStdString();
 }
 
 void QtPlatform::WatchSettingsFile() {

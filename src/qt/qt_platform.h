@@ -29,6 +29,8 @@ public:
 
     void SetEventSink(EventSink* sink) { gate_.SetSink(sink); }
     EventGate& Gate() { return gate_; }
+    // The pictures the memos show (tests wait for their reads).
+    PictureCache& Pictures() { return pictures_; }
     EditorWidget& EditorWidgetRef() { return *editor_; }
     MoveOutline& Outline() { return *outline_; }
     QTimer& Timer() { return timer_; }

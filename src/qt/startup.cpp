@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/title.h"
+#include "qt/autostart.h"
 
 namespace kamiba {
 
@@ -28,7 +29,9 @@ QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaI
         !IsInstalledFolder(programFolder)) {
         return QDir(programFolder).filePath(QStringLiteral("KAMIBA.INI"));
     }
-    // An installed program's folder is not the user's: saves go to the configuration folder.
+    // An installed program's folder is not the user's: saves go to the configuration folder, and
+    // without one there is no place for them.
+    if (configHome.isEmpty()) return {};
     const QString dir = QDir(configHome).filePath(QStringLiteral("kamiba"));
     QDir().mkpath(dir);
     return QDir(dir).filePath(QStringLiteral("KAMIBA.INI"));
@@ -36,12 +39,8 @@ QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaI
 
 std::string SettingsPathFromEnvironment() {
     if (const char* raw = std::getenv("KAMIBA_INI"); raw != nullptr && *raw != '\0') return raw;
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    }
     return QFile::encodeName(
-               ResolveSettingsPath(QCoreApplication::applicationDirPath(), QString(), configHome))
+               ResolveSettingsPath(QCoreApplication::applicationDirPath(), QString(), ConfigHome()))
         .toStdString();
 }
 

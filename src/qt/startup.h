@@ -13,12 +13,13 @@ bool IsInstalledFolder(const QString& programFolder);
 
 // The settings file: KAMIBA_INI when it names a file; else KAMIBA.INI in the program's folder when
 // that folder is writable and not an installed program's; else KAMIBA.INI in the user's configuration
-// folder (created).
+// folder (created); empty when that is needed and configHome is empty (no home folder known).
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome);
 
 // The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config),
-// as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it.
+// as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it. Empty when
+// there is no place for it: no home folder is known.
 std::string SettingsPathFromEnvironment();
 
 // Under a Wayland session with an X display and no platform chosen by the user, the memos need the X11

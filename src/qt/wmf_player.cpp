@@ -33,6 +33,12 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kMaxRecords = 1'000'000;
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr double kFar = 1e5;  // device coordinates are kept within this, whatever the file says
+// A pattern brush keeps at most one tile of this many pixels a side, and the brushes of the object
+// table together at most kMaxPatternPixels; a brush beyond that fills with its colour.
+constexpr int kMaxPatternSide = 1024;
+constexpr std::int64_t kMaxPatternPixels = std::int64_t{1} << 22;
+// A pattern brush's bitmap claiming more pixels than this is not decoded.
+constexpr std::int64_t kMaxPatternDecodePixels = std::int64_t{1} << 22;
 
 // Record functions.
 enum : std::uint16_t {
@@ -985,8 +991,8 @@ double NonZero(double v) {
 
 class Player {
 public:
-    Player(QImage& image, const Frame& frame, std::size_t objects)
-        : image_(image), painter_(&image), frame_(frame) {
+    Player(QImage& image, const Frame& frame, std::size_t objects, PictureBudget& budget)
+        : image_(image), painter_(&image), frame_(frame), budget_(budget) {
         painter_.setRenderHint(QPainter::Antialiasing);
         painter_.setRenderHint(QPainter::TextAntialiasing);
         painter_.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -1008,8 +1014,15 @@ private:
     double DeviceScaleX() const { return std::abs(Scale().x() * image_.width() / NonZero(frame_.width)); }
     double DeviceScaleY() const { return std::abs(Scale().y() * image_.height() / NonZero(frame_.height)); }
 
+    // --- the budget: whether the drawing may cover area (device pixels, within the image) this many
+    // times over; false once the budget is spent
+    bool Covers(const QRectF& area, std::int64_t times = 1);
+    bool Outline(const QPainterPath& path, double penWidth);
+    std::int64_t EdgeWork(const QPainterPath& path) const;
+
     // --- objects
     void AddObject(Object o);
+    void CapPattern(Brush& brush);
     void Select(std::size_t index);
 
     // --- drawing
@@ -1029,7 +1042,7 @@ private:
                   std::uint8_t rop);
     QImage Bitmap16(const std::uint8_t* p, std::size_t size) const;
     void ClipRect(const Record& r, bool exclude);
-    QRegion DeviceRegion(const Object& region) const;
+    QRegion DeviceRegion(const Object& region);
 
     QImage& image_;
     QPainter painter_;
@@ -1046,6 +1059,8 @@ private:
     };
     std::optional<MadeFont> madeFont_;
     Faces faces_;
+    PictureBudget& budget_;
+    std::int64_t patternPixels_ = 0;
 };
 
 QPointF Player::Scale() const {
@@ -1075,7 +1090,58 @@ QPointF Player::Map(double x, double y) const {
     return {std::clamp(px, -kFar, kFar), std::clamp(py, -kFar, kFar)};
 }
 
+bool Player::Covers(const QRectF& area, std::int64_t times) {
+    const QRectF inside = area.intersected(QRectF(image_.rect()));
+    const auto pixels = static_cast<std::int64_t>(std::ceil(std::max(0.0, inside.width())) *
+                                                  std::ceil(std::max(0.0, inside.height())));
+    return budget_.Pixels(pixels * times);
+}
+
+// A stroke costs about its length times its width.
+// Filling a path costs, besides its area, the rows its edges cross, each row as often as edges cross
+// it: the rasterizer's work grows with the square of the edges one row meets.
+std::int64_t Player::EdgeWork(const QPainterPath& path) const {
+    const double height = image_.height();
+    double crossings = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const double a = std::clamp(path.elementAt(i - 1).y, 0.0, height);
+        const double b = std::clamp(path.elementAt(i).y, 0.0, height);
+        crossings += std::abs(b - a);
+    }
+    const double rows = std::max(1.0, std::min(height, path.controlPointRect().height()));
+    return static_cast<std::int64_t>(std::min(crossings * std::max(1.0, crossings / rows), 1e15));
+}
+
+// A stroke costs about its length times its width, and the filling of its outline, which has about
+// twice the path's edges.
+bool Player::Outline(const QPainterPath& path, double penWidth) {
+    if (!budget_.Points(path.elementCount())) return false;
+    double length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element a = path.elementAt(i - 1), b = path.elementAt(i);
+        length += std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    }
+    const double width = std::min(penWidth, kFar) + 2;
+    return budget_.Pixels(static_cast<std::int64_t>(std::min(length, 1e12 / width) * width)) &&
+           budget_.Pixels(4 * EdgeWork(path));
+}
+
+void Player::CapPattern(Brush& brush) {
+    if (brush.pattern.isNull()) return;
+    // A tile larger than the picture never repeats in it: the part the picture can show is enough.
+    const int w = std::min({brush.pattern.width(), image_.width(), kMaxPatternSide});
+    const int h = std::min({brush.pattern.height(), image_.height(), kMaxPatternSide});
+    if (patternPixels_ + std::int64_t{w} * h > kMaxPatternPixels) {
+        brush.pattern = QImage();
+        return;
+    }
+    patternPixels_ += std::int64_t{w} * h;
+    if (w != brush.pattern.width() || h != brush.pattern.height())
+        brush.pattern = brush.pattern.copy(0, 0, w, h);
+}
+
 void Player::AddObject(Object o) {
+    if (o.kind == Object::Kind::Brush) CapPattern(o.brush);
     for (auto& slot : objects_) {
         if (!slot) {
             slot = std::move(o);
@@ -1115,8 +1181,13 @@ void Player::ApplyClip() {
 
 void Player::FillPath(const QPainterPath& path) {
     const Brush& b = st_.brush;
+    if (b.style == 1) return;  // hollow
+    const QRectF box = path.controlPointRect().intersected(QRectF(image_.rect()));
+    if (!budget_.Points(path.elementCount()) || !budget_.Pixels(EdgeWork(path)) ||
+        !Covers(box, b.style == 2 ? 2 : 1))
+        return;
     switch (b.style) {
-        case 1:  // hollow
+        case 1:
             return;
         case 2: {
             static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
@@ -1175,7 +1246,7 @@ void Player::Shape(const QPainterPath& path, bool fill) {
     ApplyClip();
     if (fill) FillPath(path);
     const QPen pen = MakePen();
-    if (pen.style() != Qt::NoPen) painter_.strokePath(path, pen);
+    if (pen.style() != Qt::NoPen && Outline(path, pen.widthF())) painter_.strokePath(path, pen);
 }
 
 QPainterPath Player::Polygon(const Record& r, std::size_t first, std::size_t count) const {
@@ -1293,6 +1364,11 @@ void Player::Text(double x, double y, const QByteArray& bytes, const std::vector
     const double left = horizontal == 2 ? -width : horizontal == 6 ? -width / 2 : 0;
     const double baseline = vertical == 24 ? 0 : vertical == 8 ? -metrics.descent() : ascent;
 
+    if (!budget_.Points(static_cast<std::int64_t>(bytes.size())) ||
+        !Covers(QRectF(at.x() - width - metrics.height(), at.y() - 2 * metrics.height(),
+                       2 * width + 2 * metrics.height(), 4 * metrics.height())) ||
+        (rect && !Covers(*rect)))
+        return;
     ApplyClip();
     if (rect && (options & 0x0002)) painter_.fillRect(*rect, st_.bkColour);
     if (rect && (options & 0x0004)) painter_.setClipRect(*rect, Qt::IntersectClip);
@@ -1327,6 +1403,7 @@ QImage Player::Bitmap16(const std::uint8_t* p, std::size_t size) const {
     if (static_cast<std::int64_t>(width) * bpp > static_cast<std::int64_t>(rowBytes) * 8) return {};
     const std::size_t need = static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height);
     if (size - 10 < need) return {};
+    if (!budget_.Pixels(std::int64_t{width} * height)) return {};
     QImage img(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = p + 10 + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(y);
@@ -1350,6 +1427,8 @@ void Player::RasterOp(const QRect& target, const QImage* source, const QRectF& s
                       bool flipY, std::uint8_t rop) {
     const QRect area = target.intersected(image_.rect());
     if (area.isEmpty()) return;
+    // Pixel by pixel, each one tested against every rectangle of the clip.
+    if (!Covers(area, 16 + (st_.clip ? st_.clip->rectCount() : 0))) return;
     painter_.end();
     const QRgb pattern = st_.brush.colour.rgb() & 0xFFFFFFu;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -1398,6 +1477,9 @@ void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, d
     if (target.width() < 0.01 || target.height() < 0.01) return;
     const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
     if (op == 0xCC) {
+        if (!Covers(target, 2) ||
+            !budget_.Pixels(static_cast<std::int64_t>(sourceRect.width() * sourceRect.height())))
+            return;
         ApplyClip();
         const QImage part = source.copy(sourceRect.toAlignedRect()).mirrored(flipX, flipY);
         // Bitmaps are stretched pixel by pixel, as the system stretches them.
@@ -1409,7 +1491,8 @@ void Player::Blit(const QImage& source, QRectF sourceRect, double x, double y, d
     RasterOp(target.toAlignedRect(), &source, sourceRect, flipX, flipY, op);
 }
 
-QRegion Player::DeviceRegion(const Object& region) const {
+QRegion Player::DeviceRegion(const Object& region) {
+    if (!budget_.Points(static_cast<std::int64_t>(region.region.size()))) return {};
     QRegion out;
     for (const QRectF& rect : region.region)
         out += MapRect(rect.left(), rect.top(), rect.right(), rect.bottom()).toAlignedRect();
@@ -1420,6 +1503,7 @@ void Player::ClipRect(const Record& r, bool exclude) {
     const QRect rect = MapRect(r.S(3), r.S(2), r.S(1), r.S(0)).toAlignedRect();
     const QRegion all(image_.rect());
     const QRegion current = st_.clip.value_or(all);
+    if (!budget_.Points(current.rectCount())) return;
     st_.clip = exclude ? current.subtracted(QRegion(rect)) : current.intersected(QRegion(rect));
 }
 
@@ -1658,6 +1742,7 @@ bool Player::Play(const Record& r) {
         }
         case kSetPixel: {
             const QPointF p = Map(r.S(3), r.S(2));
+            if (!budget_.Pixels(1)) break;
             ApplyClip();
             painter_.fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), ColourOf(r.D(0)));
             break;
@@ -1672,7 +1757,7 @@ bool Player::Play(const Record& r) {
                     : std::nullopt;
             if (t->bytes.isEmpty()) {
                 // Nothing to write, but an opaque rectangle is still filled.
-                if (rect && (t->options & 0x0002)) {
+                if (rect && (t->options & 0x0002) && Covers(*rect)) {
                     ApplyClip();
                     painter_.fillRect(*rect, st_.bkColour);
                 }
@@ -1692,14 +1777,14 @@ bool Player::Play(const Record& r) {
                 path.addRect(box);
                 FillPath(path);
             } else if (op == 0x00 || op == 0xFF) {
-                painter_.fillRect(box, op == 0 ? Qt::black : Qt::white);
+                if (Covers(box)) painter_.fillRect(box, op == 0 ? Qt::black : Qt::white);
             } else {
                 RasterOp(box.toAlignedRect(), nullptr, {}, false, false, op);
             }
             break;
         }
         case kStretchDib: {
-            const QImage dib = ReadDib(r.From(22), r.SizeFrom(22));
+            const QImage dib = ReadDib(r.From(22), r.SizeFrom(22), nullptr, 0, false, ReadLimits(budget_));
             const int srcH = r.S(3), srcW = r.S(4), ySrc = r.S(5), xSrc = r.S(6);
             const double top = dib.isNull() ? 0 : dib.height() - ySrc - srcH;
             Blit(dib, QRectF(xSrc, top, srcW, srcH), r.S(10), r.S(9), r.S(8), r.S(7), r.D(0));
@@ -1717,7 +1802,8 @@ bool Player::Play(const Record& r) {
                 Play(pat);
                 break;
             }
-            const QImage src = r.function == kDibStretchBlt ? ReadDib(r.From(20), r.SizeFrom(20))
+            const QImage src = r.function == kDibStretchBlt ? ReadDib(r.From(20), r.SizeFrom(20), nullptr, 0,
+                                                                      false, ReadLimits(budget_))
                                                             : Bitmap16(r.From(20), r.SizeFrom(20));
             const int srcH = r.S(2), srcW = r.S(3), ySrc = r.S(4), xSrc = r.S(5);
             const double top =
@@ -1736,7 +1822,8 @@ bool Player::Play(const Record& r) {
                 Play(pat);
                 break;
             }
-            const QImage src = r.function == kDibBitBlt ? ReadDib(r.From(16), r.SizeFrom(16))
+            const QImage src = r.function == kDibBitBlt ? ReadDib(r.From(16), r.SizeFrom(16), nullptr, 0,
+                                                                  false, ReadLimits(budget_))
                                                         : Bitmap16(r.From(16), r.SizeFrom(16));
             const int ySrc = r.S(2), xSrc = r.S(3), h = r.S(4), w = r.S(5);
             const double top = (src.isNull() || r.function != kDibBitBlt) ? ySrc : src.height() - ySrc - h;
@@ -1744,7 +1831,7 @@ bool Player::Play(const Record& r) {
             break;
         }
         case kSetDibToDev: {
-            const QImage dib = ReadDib(r.From(18), r.SizeFrom(18));
+            const QImage dib = ReadDib(r.From(18), r.SizeFrom(18), nullptr, 0, false, ReadLimits(budget_));
             const int yDib = r.S(3), xDib = r.S(4), h = r.S(5), w = r.S(6);
             const double top = dib.isNull() ? 0 : dib.height() - yDib - h;
             Blit(dib, QRectF(xDib, top, w, h), r.S(8), r.S(7), w, h, 0x00CC0020);
@@ -1753,7 +1840,7 @@ bool Player::Play(const Record& r) {
         default:
             break;  // records without an effect on the picture, and unknown ones
     }
-    return true;
+    return !budget_.Spent();
 }
 
 }  // namespace
@@ -1770,7 +1857,9 @@ std::optional<QSizeF> MetafileSizeTwips(const QByteArray& bytes) {
     return QSizeF(std::abs(f->width) * 1440 / f->unitsPerInch, std::abs(f->height) * 1440 / f->unitsPerInch);
 }
 
-QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight) {
+QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight, PictureBudget* budget) {
+    PictureBudget own;
+    PictureBudget& work = budget ? *budget : own;
     const std::optional<Headers> h = ReadHeaders(bytes);
     if (!h || pixelWidth <= 0 || pixelHeight <= 0) return {};
     const std::optional<Frame> f = FrameOf(bytes, *h);
@@ -1782,8 +1871,25 @@ QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight) 
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     {
-        Player player(image, *f, h->objects);
-        ForEachRecord(bytes, h->records, [&](const Record& r) { return player.Play(r); });
+        // A picture whose budget runs out is the part drawn so far.
+        Player player(image, *f, h->objects, work);
+        ForEachRecord(bytes, h->records, [&](const Record& r) {
+            if (!work.Records(1)) return false;
+            // A pattern brush's bitmap is decoded whole before the brush keeps its tile of it: that
+            // work is paid for first, at the size its header claims, and a bitmap larger than any
+            // brush needs is not decoded at all (the brush fills with its colour).
+            if (r.function == kDibCreatePatternBrush && r.W(0) != 3) {
+                const std::optional<QSize> size = DibSize(r.From(4), r.SizeFrom(4));
+                const std::int64_t pixels = size ? std::int64_t{size->width()} * size->height() : 0;
+                if (!work.Pixels(4 * pixels)) return false;
+                if (pixels > kMaxPatternDecodePixels) {
+                    Record without = r;
+                    without.bytes = std::min<std::size_t>(r.bytes, 4);
+                    return player.Play(without);
+                }
+            }
+            return player.Play(r);
+        });
     }
     return image;
 }

@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <optional>
 
+#include "qt/picture_budget.h"
+
 // A player of Windows metafiles (placeable and plain) that draws with QPainter. It reads files from
 // anywhere: every record's length is checked against the file, unknown records are skipped, and the
 // number of records, objects and saved states is bounded.
@@ -19,7 +21,8 @@ bool LooksLikeMetafile(const QByteArray& bytes);
 std::optional<QSizeF> MetafileSizeTwips(const QByteArray& bytes);
 
 // Plays the metafile into a transparent image of pixelWidth x pixelHeight pixels; a null image when
-// the bytes are no metafile.
-QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight);
+// the bytes are no metafile. Drawing stops where the budget (a fresh one when null) runs out.
+QImage RenderMetafile(const QByteArray& bytes, int pixelWidth, int pixelHeight,
+                      PictureBudget* budget = nullptr);
 
 }  // namespace kamiba

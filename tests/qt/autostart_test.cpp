@@ -70,6 +70,64 @@ TEST(QtAutostartTest, OnWritesTheEntryWithTheSwitchesAndOffRemovesIt) {
     EXPECT_NE(again.message.find("no "), std::string::npos) << again.message;
 }
 
+TEST(QtAutostartTest, ALinkedEntryIsReplacedAndRemovedNeverWrittenThrough) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString entry = AutostartEntryPath(config);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
+    const QString bashrc = dir.filePath(QStringLiteral("bashrc"));
+    {
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("export PATH\n");
+    }
+    ASSERT_TRUE(QFile::link(bashrc, entry));
+    EXPECT_EQ(RunAutostart({QStringLiteral("on")}, QStringLiteral("/usr/bin/kamiba"), config).exitCode, 0);
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_TRUE(QFileInfo(entry).isFile());
+    QFile target(bashrc);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "export PATH\n");
+    EXPECT_EQ(QFileInfo(entry).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+
+    // Off takes the link away, also one that leads nowhere, and leaves what it led to.
+    struct Row {
+        const char* name;
+        QString target;
+    };
+    const Row rows[] = {{"LinkToAFile", bashrc}, {"DanglingLink", dir.filePath(QStringLiteral("gone"))}};
+    for (const Row& r : rows) {
+        QFile::remove(entry);
+        ASSERT_TRUE(QFile::link(r.target, entry)) << r.name;
+        const AutostartOutcome off = RunAutostart({QStringLiteral("off")}, QString(), config);
+        EXPECT_EQ(off.exitCode, 0) << r.name << off.message;
+        EXPECT_EQ(off.message, "kamiba: autostart off: removed " + entry.toStdString()) << r.name;
+        EXPECT_FALSE(QFileInfo(entry).isSymLink()) << r.name;
+    }
+    EXPECT_TRUE(QFileInfo::exists(bashrc));
+}
+
+TEST(QtAutostartTest, WithoutAHomeFolderNothingIsWrittenUnderTheRoot) {
+    const QByteArray home = qgetenv("HOME"), xdg = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    const QString configHome = ConfigHome();
+    const AutostartOutcome on =
+        RunAutostart({QStringLiteral("on")}, QStringLiteral("/usr/bin/kamiba"), configHome);
+    const AutostartOutcome off = RunAutostart({QStringLiteral("off")}, QString(), configHome);
+    const QString settings = ResolveSettingsPath(QStringLiteral("/nonexistent/bin"), QString(), configHome);
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", xdg);
+    if (xdg.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_TRUE(configHome.isEmpty());
+    EXPECT_EQ(on.exitCode, 1);
+    EXPECT_EQ(on.message,
+              "kamiba: autostart not switched on: no home folder is known (HOME is not set and "
+              "XDG_CONFIG_HOME is not an absolute path)");
+    EXPECT_EQ(off.exitCode, 1);
+    EXPECT_TRUE(settings.isEmpty());
+}
+
 TEST(QtAutostartTest, AnythingButOnOrOffIsAUsageErrorThatTouchesNothing) {
     QTemporaryDir config;
     const QStringList wrong[] = {{},

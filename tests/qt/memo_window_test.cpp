@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include "qt/convert.h"
 #include "qt/fonts.h"
 #include "qt/memo_widget.h"
+#include "qt/picture_corpus.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
@@ -258,6 +260,30 @@ TEST_F(QtMemoWindowTest, DropsReachTheMemoOnlyWhileItAcceptsThem) {
     EXPECT_EQ(sink.With("Drop").size(), 1u);
 }
 
+TEST_F(QtMemoWindowTest, DroppedNamesThatAreNoUtf8ReachTheProgramAsTheirBytes) {
+    auto memo = MakeMemo(2);
+    memo->Show();
+    memo->SetAcceptDrops(true);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"),
+                 "file:///tmp/%93%FA%96%7B.txt\r\n# a comment\r\nfile://localhost/tmp/a%20b.bmp\r\n"
+                 "file://elsewhere/tmp/x.txt\r\nhttps://example.invalid/y\r\n");
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->Widget(), &enter);
+    QDropEvent dropEvent(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->Widget(), &dropEvent);
+    EXPECT_EQ(sink.With("Drop"), (std::vector<std::string>{"Drop 2 /tmp/\x93\xFA\x96\x7B.txt /tmp/a b.bmp"}));
+
+    // Such a file is read by those bytes.
+    QTemporaryDir dir;
+    const std::string name = QFile::encodeName(dir.path()).toStdString() + "/\x93\xFA\x96\x7B.txt";
+    FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("memo text", f);
+    std::fclose(f);
+    EXPECT_EQ(platform.ReadFileStart(name, 4), std::optional<std::string>("memo"));
+}
+
 TEST_F(QtMemoWindowTest, PaintsBackgroundTextAndWhatTheProgramDraws) {
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 128));
@@ -397,6 +423,29 @@ TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
     EXPECT_TRUE(memo->Widget()->HasPicture());
     memo->SetPicture("");
     EXPECT_FALSE(memo->Widget()->HasPicture());
+}
+
+TEST_F(QtMemoWindowTest, APictureThatTakesLongComesAfterTheMemoIsShownAtItsSize) {
+    QTemporaryDir dir;
+    const QString wmf = dir.filePath(QStringLiteral("patblt.wmf"));
+    QFile file(wmf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(corpus::FloodMetafile(corpus::Flood::InvertingPatBlt, 1000));
+    file.close();
+    auto memo = MakeMemo();
+    memo->SetGeometry(TwipRect{0, 0, 3000, 1500});
+    memo->SetContentRect(TwipRect{45, 45, 2910, 1410});
+    memo->Show();
+    memo->SetPicture(wmf.toStdString());
+    EXPECT_FALSE(memo->Widget()->HasPicture());
+    platform.Pictures().WaitForReads();
+    ASSERT_TRUE(memo->Widget()->HasPicture());
+    EXPECT_EQ(memo->Widget()->PictureSize(), QSize(194, 94));
+    // A larger memo reads it again at its new size.
+    memo->SetGeometry(TwipRect{0, 0, 6000, 3000});
+    memo->SetContentRect(TwipRect{45, 45, 5910, 2910});
+    platform.Pictures().WaitForReads();
+    EXPECT_EQ(memo->Widget()->PictureSize(), QSize(394, 194));
 }
 
 TEST_F(QtMemoWindowTest, MoveOutlineIsAOnePixelRingAboveEverything) {

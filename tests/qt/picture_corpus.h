@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Picture files written byte by byte for the loader tests: bitmaps of every kind, icons, metafiles.
@@ -239,5 +241,128 @@ private:
     QByteArray records_;
     int objects_ = 0;
 };
+
+// Clip art: 8000 records of brushes, rectangles and ellipses on 10000 x 10000 units.
+inline QByteArray ClipArt() {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10000, 10000});
+    m.Rec(0x02FA, {0, 10, 0, 0, 0}).Rec(0x012D, {0});
+    for (int i = 0; i < 2000; ++i) {
+        m.Rec(0x02FC, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(0x012D, {1});
+        m.Rec(0x041B, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
+        m.Rec(0x0418, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
+        m.Rec(0x01F0, {1});
+    }
+    return m.Placeable(0, 0, 10000, 10000, 1440);
+}
+
+// --- files made to stall or exhaust a reader: small files that claim or cost far more than they hold
+
+// A run-length encoded 8-bit DIB of side x side pixels (bottom-up; an icon image when iconHeight)
+// whose few runs cover next to nothing: reading it costs its claimed size.
+inline QByteArray HugeRleDib(int side, bool iconHeight = false) {
+    QByteArray b;
+    Put32(b, 40);
+    Put32(b, side);
+    Put32(b, iconHeight ? 2 * side : side);
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, 1);
+    Put32(b, 0);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, 2);
+    Put32(b, 0);
+    b.append(
+        QByteArray::fromHex("0000ff00"
+                            "ff000000"));                                 // red, blue
+    for (int i = 0; i < 500; ++i) b.append(QByteArray::fromHex("0801"));  // eight blue pixels
+    b.append(QByteArray::fromHex("0001"));
+    return b;
+}
+
+inline QByteArray HugeRleBitmap(int side) {
+    return BitmapFile(HugeRleDib(side), 8);
+}
+
+// An icon of many entries, each the same huge run-length encoded image.
+inline QByteArray ManyHugeIcon(int entries, int side) {
+    const QByteArray dib = HugeRleDib(side, true);
+    QByteArray b;
+    Put16(b, 0);
+    Put16(b, 1);
+    Put16(b, entries);
+    const std::int64_t offset = 6 + 16 * static_cast<std::int64_t>(entries);
+    for (int i = 0; i < entries; ++i) {
+        b.append('\0').append('\0').append('\0').append('\0');
+        Put16(b, 1);
+        Put16(b, 8);
+        Put32(b, dib.size());
+        Put32(b, offset);
+    }
+    return b + dib;
+}
+
+// A metafile of 1000 x 1000 units whose records each touch the whole frame, count times over.
+enum class Flood { InvertingPatBlt, Rectangle, InvertingStretchDib };
+inline QByteArray FloodMetafile(Flood kind, int count) {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    m.Rec(0x02FC, {0, 0xFF, 0, 0}).Rec(0x012D, {0});
+    QByteArray stretch;
+    if (kind == Flood::InvertingStretchDib) {
+        // Destination inverted with a 2 x 2 source stretched over the frame: pixel by pixel.
+        QImage src(2, 2, QImage::Format_ARGB32);
+        src.fill(qRgb(0, 0, 255));
+        for (int w : {0x0046, 0x0066, 0, 2, 2, 0, 0, 1000, 1000, 0, 0}) Put16(stretch, w);
+        stretch.append(Dib(src, {24}));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (kind == Flood::InvertingPatBlt) m.Rec(0x061D, {0x0009, 0x0055, 1000, 1000, 0, 0});
+        if (kind == Flood::Rectangle) m.Rec(0x041B, {1000, 1000, 0, 0});
+        if (kind == Flood::InvertingStretchDib) m.Raw(0x0F43, stretch);
+    }
+    return m.Placeable(0, 0, 1000, 1000, 1440);
+}
+
+// Polygons of many points each, zigzagging across the frame.
+inline QByteArray ManyPointMetafile(int polygons, int points) {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    QByteArray poly;
+    Put16(poly, points);
+    for (int i = 0; i < points; ++i) {
+        Put16(poly, (i * 37) % 1000);
+        Put16(poly, (i % 2) * 1000);
+    }
+    for (int i = 0; i < polygons; ++i) m.Raw(0x0324, poly);
+    return m.Placeable(0, 0, 1000, 1000, 1440);
+}
+
+// Pattern brushes of huge run-length encoded bitmaps, kept in the object table.
+inline QByteArray PatternBrushMetafile(int brushes, int side) {
+    Metafile m;
+    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    QByteArray params;
+    Put16(params, 0);
+    Put16(params, 0);
+    params.append(HugeRleDib(side));
+    for (int i = 0; i < brushes; ++i) m.Raw(0x0142, params);
+    m.Rec(0x012D, {0}).Rec(0x041B, {1000, 1000, 0, 0});
+    return m.Placeable(0, 0, 1000, 1000, 1440);
+}
+
+// The worst files of each kind, with names their readers go by.
+inline std::vector<std::pair<std::string, QByteArray>> HostilePictures() {
+    return {
+        {"huge.rle", HugeRleBitmap(8192)},
+        {"entries.ico", ManyHugeIcon(2000, 8192)},
+        {"patblt.wmf", FloodMetafile(Flood::InvertingPatBlt, 1000)},
+        {"rectangles.wmf", FloodMetafile(Flood::Rectangle, 1'000'000)},
+        {"stretchdib.wmf", FloodMetafile(Flood::InvertingStretchDib, 1000)},
+        {"polygons.wmf", ManyPointMetafile(200, 30000)},
+        {"brushes.wmf", PatternBrushMetafile(40, 8192)},
+    };
+}
 
 }  // namespace kamiba::corpus
