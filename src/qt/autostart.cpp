@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "qt/desktop_entry_template.h"
+#include "qt/startup.h"
 
 namespace kamiba {
 
@@ -124,15 +125,6 @@ AutostartOutcome RunAutostart(const QStringList& arguments, const QString& progr
         return {0, "kamiba: autostart off: removed " + path.toStdString()};
     }
     return {2, "kamiba: " + std::string(kOption) + " takes on (then the switches to start with) or off"};
-}
-
-QString ConfigHome() {
-    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty() && !QDir::isRelativePath(configHome)) return configHome;
-    // Not QDir::homePath(): without HOME it gives the root folder.
-    const QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty() || QDir::isRelativePath(home)) return {};
-    return QDir(home).filePath(QStringLiteral(".config"));
 }
 
 std::optional<int> HandleAutostartOption(int argc, char** argv) {

@@ -33,8 +33,4 @@ AutostartOutcome RunAutostart(const QStringList& arguments, const QString& progr
 // nothing when the program is to start as usual.
 std::optional<int> HandleAutostartOption(int argc, char** argv);
 
-// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
-// empty when neither is known (no HOME, or a relative one).
-QString ConfigHome();
-
 }  // namespace kamiba

@@ -9,9 +9,17 @@
 #include <cstring>
 
 #include "common/title.h"
-#include "qt/autostart.h"
 
 namespace kamiba {
+
+QString ConfigHome() {
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!configHome.isEmpty() && !QDir::isRelativePath(configHome)) return configHome;
+    // Not QDir::homePath(): without HOME it gives the root folder.
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || QDir::isRelativePath(home)) return {};
+    return QDir(home).filePath(QStringLiteral(".config"));
+}
 
 bool IsInstalledFolder(const QString& programFolder) {
     return !programFolder.isEmpty() &&

@@ -17,6 +17,10 @@ bool IsInstalledFolder(const QString& programFolder);
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome);
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
+// empty when neither is known (no HOME, or a relative one).
+QString ConfigHome();
+
 // The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config),
 // as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it. Empty when
 // there is no place for it: no home folder is known.
