@@ -61,7 +61,29 @@ void UseMemoHinting(QFont& font) {
     font.setHintingPreference(QFont::PreferFullHinting);
 }
 
+namespace {
+
+constexpr const char* kWindowsFaceNames[] = {"ＭＳ ゴシック", "MS Gothic", "ＭＳ Ｐゴシック", "MS PGothic",
+                                             "ＭＳ 明朝",     "MS Mincho", "ＭＳ Ｐ明朝",     "MS PMincho"};
+
+}  // namespace
+
+void InstallFontSubstitutionsFor(const QString& family) {
+    static bool looked = false;
+    if (looked) return;
+    for (const char* name : kWindowsFaceNames) {
+        if (family.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0) {
+            looked = true;
+            InstallFontSubstitutions();
+            return;
+        }
+    }
+}
+
 void InstallFontSubstitutions() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     const QStringList families = QFontDatabase::families();
     const QStringList gothic = Candidates(families, {"IPAGothic", "IPAexGothic"});
     const QStringList pgothic = Candidates(families, {"IPAPGothic", "IPAexGothic", "IPAGothic"});

@@ -6,7 +6,6 @@
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/event_sink.h"
-#include "qt/fonts.h"
 #include "qt/language.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
 
     // The standard dialogs speak the program's language.
     kamiba::InstallJapaneseTranslations();
-    kamiba::InstallFontSubstitutions();
+    // The Windows face names of old files are mapped when the first of them is drawn (fonts.h).
 
     kamiba::QtPlatform platform;
     kamiba::Program program(platform);

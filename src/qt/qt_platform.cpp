@@ -29,7 +29,7 @@ QtPlatform::QtPlatform(QString settingsPath)
     : tppX_(kamiba::TwipsPerPixelX()),
       tppY_(kamiba::TwipsPerPixelY()),
       settingsPath_(QFile::encodeName(settingsPath).toStdString()),
-      editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)),
+      editor_(gate_, tppX_, tppY_),
       outline_(std::make_unique<MoveOutline>()) {
     pictures_.SetTwipsPerPixel(tppX_, tppY_);
     timer_.setInterval(design::kTimerIntervalMs);
@@ -83,20 +83,18 @@ void QtPlatform::HideMoveOutline() {
 }
 
 void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) {
-    editor_->Menus().Apply(item, state);
-    // A top-level item shown or hidden may change how many rows the menus take.
-    if (MenuEntryOf(item).parent == MenuItem::ROOT) editor_->FitMenuRows();
+    editor_.SetMenuState(item, state);
 }
 
 std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
     EventGate::ModalScope modal(gate_);
     // The commands of the menu open their dialogs on the monitor of the memo it was opened on.
     memoPoint_ = QPoint(xPixels, yPixels);
-    return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
+    return editor_.Widget().Menus().ExecPopup(QPoint(xPixels, yPixels));
 }
 
 QWidget* QtPlatform::DialogParent() const {
-    return editor_->isVisible() ? editor_.get() : nullptr;
+    return editor_.IsVisible() ? editor_.IfMade() : nullptr;
 }
 
 QScreen* QtPlatform::DialogScreen() const {

@@ -11,6 +11,7 @@
 #include "qt/editor_widget.h"
 #include "qt/event_sink.h"
 #include "qt/instance_lock.h"
+#include "qt/lazy_editor.h"
 #include "qt/move_outline.h"
 #include "qt/pictures.h"
 
@@ -27,7 +28,9 @@ public:
 
     void SetEventSink(EventSink* sink) { gate_.SetSink(sink); }
     EventGate& Gate() { return gate_; }
-    EditorWidget& EditorWidgetRef() { return *editor_; }
+    // The editor window, made now if it is not yet there.
+    EditorWidget& EditorWidgetRef() { return editor_.Widget(); }
+    LazyEditor& LazyEditorRef() { return editor_; }
     MoveOutline& Outline() { return *outline_; }
     QTimer& Timer() { return timer_; }
     // Whether the program asked to end (it may do so before the event loop runs).
@@ -40,7 +43,7 @@ public:
     std::vector<TwipRect> ScreenRects() const override;
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
-    EditorWindow& Editor() override { return *editor_; }
+    EditorWindow& Editor() override { return editor_; }
     MemoFont DefaultFont() const override;
     void ShowMoveOutline(const PixelRect& rect) override;
     void HideMoveOutline() override;
@@ -80,7 +83,7 @@ private:
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
     mutable std::string settingsPath_;  // as bytes of the file system
-    std::unique_ptr<EditorWidget> editor_;
+    LazyEditor editor_;
     std::unique_ptr<MoveOutline> outline_;
     QTimer timer_;
     PictureCache pictures_;

@@ -70,12 +70,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     // The edit box is fitted to the client area first, so that the margins measured here agree with
     // those measured whenever the editor opens over a memo.
-    FitEditorControls(p);
-    const TwipRect editorRect = editor.Geometry();
-    SetMemoGeometry(p.TemplateMemo, editorRect);
-    const TwipSize box = editor.TextBoxSize();
-    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
-    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+    MeasureEditorMargins(p);
 
     const TwipSize screen = p.platform.ScreenSize();
     p.NewMemoOffsetY = screen.height / kOffsetSteps;
