@@ -118,12 +118,31 @@ void SyncMemoWindow(Program& p, int slot) {
     w.SetPicture(m.image1.shown);
 }
 
-bool SaveAllMemos(Program& p) {
+void MarkMemoChanged(Program& p, int slot) {
+    if (slot >= 0) p.Settings.MarkChanged(static_cast<std::size_t>(slot));
+}
+
+namespace {
+
+bool SaveMemos(Program& p, bool onlyMarked) {
+    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
     std::vector<MemoFields*> memos;
-    ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
-    if (p.Settings.Save(memos)) return true;
+    const std::size_t count = static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0));
+    memos.reserve(count);
+    for (std::size_t i = 0; i < count && i < p.Memos.size(); ++i) memos.push_back(&p.Memos[i]);
+    if (p.Settings.Save(memos, onlyMarked)) return true;
     ShowInformation(p, "データの書き込みに失敗しました。");
     return false;
+}
+
+}  // namespace
+
+bool SaveAllMemos(Program& p) {
+    return SaveMemos(p, false);
+}
+
+bool SaveMarkedMemos(Program& p) {
+    return SaveMemos(p, true);
 }
 
 void LoadAllMemos(Program& p) {

@@ -60,8 +60,18 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);
 
-// Rewrites the settings file from the memo set; shows the write-failure message when it fails.
+// Rewrites the settings file from the memo set, comparing every memo with what was last saved;
+// shows the write-failure message when it fails.
 bool SaveAllMemos(Program& p);
+
+// The same after a change of the memos marked since the last save alone: only they are looked at.
+// For a command that knows what it changed (a drag moves one memo); any other saves all.
+bool SaveMarkedMemos(Program& p);
+
+// Marks the memo in this slot as changed since the last save. Everything that changes a stored value
+// of a memo without saving at once marks it (the clocks, the macros), so that SaveMarkedMemos writes
+// it too.
+void MarkMemoChanged(Program& p, int slot);
 
 // Reads the settings file and creates and shows one memo window per record.
 void LoadAllMemos(Program& p);
