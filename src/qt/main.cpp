@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/handlers.h"
+#include "common/cp932.h"
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/event_sink.h"
+#include "qt/font_names.h"
 #include "qt/language.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -31,6 +34,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     kamiba::ChooseDisplayPlatform(argc, argv);
+    // While Qt connects to the display, another thread builds the code page tables that reading the
+    // settings file needs and reads the font family names that choosing the default font needs.
+    std::thread prepare([] {
+        kamiba::PrepareCp932Tables();
+        kamiba::PrepareFamilyNames();
+    });
+    struct JoinAtEnd {
+        std::thread& thread;
+        ~JoinAtEnd() { thread.join(); }
+    } joinPrepare{prepare};
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kamiba"));
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));
