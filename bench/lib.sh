@@ -24,3 +24,15 @@ bench_stop_x() {
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
 }
+
+# COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text, in $INI
+# (startup_floor draws the same grid).
+bench_write_memos() {
+    local count=$1 i left top
+    for ((i = 0; i < count; i++)); do
+        left=$(((i % 12) * 160 * 15))
+        top=$(((i / 12) * 80 * 15 % (1100 * 15)))
+        printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
+            "$top" "$left" "$i"
+    done | iconv -f UTF-8 -t CP932 >"$INI"
+}
