@@ -44,6 +44,8 @@ public:
     virtual void EditorResized() = 0;
     // The editor was closed; systemShutdown when the session is ending.
     virtual void EditorClosed(bool systemShutdown) = 0;
+    // The start-up's next batch of memos is due.
+    virtual void StartUpBatch() {}
 };
 
 // Forwards every event to the core's handlers for one program.
@@ -66,6 +68,7 @@ public:
     void EditorDeactivated() override;
     void EditorResized() override;
     void EditorClosed(bool systemShutdown) override;
+    void StartUpBatch() override;
 
 private:
     Program& program_;

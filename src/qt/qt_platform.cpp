@@ -32,6 +32,12 @@ QtPlatform::QtPlatform(QString settingsPath)
       editor_(gate_, tppX_, tppY_),
       outline_(std::make_unique<MoveOutline>()) {
     pictures_.SetTwipsPerPixel(tppX_, tppY_);
+    // Each batch comes after the events that waited for it; while a dialog or the pop-up menu is
+    // open the start-up waits for it to close.
+    startUpBatch_.setSingleShot(true);
+    QObject::connect(&startUpBatch_, &QTimer::timeout, &startUpBatch_, [this] {
+        if (!gate_.Deliver([](EventSink& sink) { sink.StartUpBatch(); })) startUpBatch_.start(20);
+    });
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
@@ -261,6 +267,11 @@ void QtPlatform::SetTimerEnabled(bool on) {
         timer_.start();
     else if (!on)
         timer_.stop();
+}
+
+bool QtPlatform::RequestStartUpBatch() {
+    startUpBatch_.start(0);
+    return true;
 }
 
 void QtPlatform::Quit() {

@@ -69,6 +69,7 @@ public:
     std::string SettingsPath() const override;
     void SetTimerEnabled(bool on) override;
     void Quit() override;
+    bool RequestStartUpBatch() override;
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else none (centred on the screen).
@@ -89,6 +90,7 @@ private:
     PictureCache pictures_;
     std::unique_ptr<InstanceLock> lock_;
     bool quitRequested_ = false;
+    QTimer startUpBatch_;
     std::optional<QPoint> memoPoint_;
 };
 

@@ -36,6 +36,10 @@ void OnFilesDropped(Program& p, int slot, const std::vector<std::string>& paths)
 // A tick of the periodic timer.
 void OnTick(Program& p);
 
+// The next batch of memos that the start-up shows from the event loop (Platform::RequestStartUpBatch);
+// after the last one, the rest of the start-up.
+void OnStartUpBatch(Program& p);
+
 // Editor window events.
 void OnEditorActivated(Program& p);
 void OnEditorDeactivated(Program& p);

@@ -21,6 +21,12 @@ namespace kamiba {
 namespace {
 
 constexpr int kOffsetSteps = 45;
+// Memos shown at once at start-up before the event loop runs again.
+constexpr int kStartUpBatch = 100;
+
+// What follows the last batch of memos: the arrangement switches, the editor, menus, refreshes, the
+// timer and the topmost flags. False when the program ended.
+bool FinishStartUp(Program& p);
 
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
 // top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
@@ -84,8 +90,33 @@ bool StartUp(Program& p, const std::string& commandLine) {
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
 
     p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");
-    LoadAllMemos(p);
+    LoadMemoRecords(p);
+    // Many memos are shown in batches from the event loop, so that those shown answer clicks while
+    // the others come; the rest of the start-up follows the last batch.
+    p.StartUpNext = ShowLoadedMemos(p, 0, kStartUpBatch);
+    if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
+        // The pop-up menu of a memo shown already offers what it will after the start-up.
+        UpdateMemoMenus(p);
+        return true;
+    }
+    ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
+    return FinishStartUp(p);
+}
 
+void OnStartUpBatch(Program& p) {
+    if (p.Ended || p.StartUpNext < 0) return;
+    p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, kStartUpBatch);
+    if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) return;
+    ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
+    FinishStartUp(p);
+}
+
+namespace {
+
+bool FinishStartUp(Program& p) {
+    p.StartUpNext = -1;
+    const std::string& commandLine = p.CommandLine;
+    EditorWindow& editor = p.platform.Editor();
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
             ArrangeCascadeRightCommand(p);
@@ -110,5 +141,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     ApplyTopmostFlags(p);
     return true;
 }
+
+}  // namespace
 
 }  // namespace kamiba

@@ -145,7 +145,7 @@ bool SaveMarkedMemos(Program& p) {
     return SaveMemos(p, true);
 }
 
-void LoadAllMemos(Program& p) {
+void LoadMemoRecords(Program& p) {
     ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
     for (std::size_t k = 0; k < parsed.memos.size(); ++k) {
         const int slot = static_cast<int>(k);
@@ -155,11 +155,27 @@ void LoadAllMemos(Program& p) {
         static_cast<MemoFields&>(m) = std::move(parsed.memos[k]);
         m.tag = std::to_string(slot);
         p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
+    }
+}
+
+int ShowLoadedMemos(Program& p, int from, int count) {
+    int slot = std::max(from, 0);
+    for (int shown = 0; slot <= p.LastMemoIndex && shown < count; ++slot) {
+        Memo& m = SlotRef(p, slot);
+        // A memo made or removed meanwhile is left as it is.
+        if (!m.InUse() || m.window) continue;
         EnsureMemoWindow(p, slot);
         if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);
         SyncMemoWindow(p, slot);
         m.window->Show();
+        ++shown;
     }
+    return slot;
+}
+
+void LoadAllMemos(Program& p) {
+    LoadMemoRecords(p);
+    ShowLoadedMemos(p, 0, p.LastMemoIndex + 1);
 }
 
 void UpdateMemoMenus(Program& p) {

@@ -76,6 +76,12 @@ void MarkMemoChanged(Program& p, int slot);
 // Reads the settings file and creates and shows one memo window per record.
 void LoadAllMemos(Program& p);
 
+// The two halves of LoadAllMemos: reads the records into their slots without windows, then makes and
+// shows the windows of up to count memos from slot from on that have none; gives the slot after the
+// last one looked at.
+void LoadMemoRecords(Program& p);
+int ShowLoadedMemos(Program& p, int from, int count);
+
 // Sets the availability of the editor commands and of the pop-up menu by the number of memos.
 void UpdateMemoMenus(Program& p);
 
