@@ -46,7 +46,7 @@ for count in $COUNTS; do
         "$KAMIBA" >"$WORK/kamiba.log" 2>&1 &
         APP=$!
         wait_visible 1 60
-        probe popup 600000 xdotool mousemove 40 30 click 3 >>"$WORK/early.txt"
+        probe popup 60000 xdotool mousemove 40 30 click 3 >>"$WORK/early.txt"
         xdotool key Escape
         wait_visible "$count" 600
         sleep 1
