@@ -21,9 +21,6 @@ namespace kamiba {
 namespace {
 
 constexpr int kOffsetSteps = 45;
-// Memos shown at once at start-up before the event loop runs again.
-constexpr int kStartUpBatch = 100;
-
 // What follows the last batch of memos: the arrangement switches, the editor, menus, refreshes, the
 // timer and the topmost flags. False when the program ended.
 bool FinishStartUp(Program& p);
@@ -93,7 +90,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     LoadMemoRecords(p);
     // Many memos are shown in batches from the event loop, so that those shown answer clicks while
     // the others come; the rest of the start-up follows the last batch.
-    p.StartUpNext = ShowLoadedMemos(p, 0, kStartUpBatch);
+    p.StartUpNext = ShowLoadedMemos(p, 0, kFirstStartUpBatch);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
         // The pop-up menu of a memo shown already offers what it will after the start-up.
         UpdateMemoMenus(p);

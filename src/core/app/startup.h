@@ -10,6 +10,12 @@ namespace kamiba {
 // anywhere; a mixed-case form is not the switch.
 bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch);
 
+// Memos the start-up shows before the event loop first runs, and in each batch after that: a
+// thousand memos come up as fast at once as the window system can map them, and beyond that the
+// memos shown answer the user between batches.
+inline constexpr int kFirstStartUpBatch = 1000;
+inline constexpr int kStartUpBatch = 250;
+
 // Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
 void CheckMemosOnScreen(Program& p);
 
