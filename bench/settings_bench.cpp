@@ -60,7 +60,7 @@ void BM_Save(benchmark::State& state) {
     for (auto _ : state) {
         ++memos[memos.size() / 2].left;
         file.MarkChanged(memos.size() / 2);
-        if (!file.Save(ptrs)) state.SkipWithError("save failed");
+        if (!file.Save(ptrs, true)) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(file.Path())));
