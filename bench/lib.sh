@@ -69,3 +69,14 @@ bench_measure() {
 }
 
 bench_median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text, in $INI
+# (startup_floor draws the same grid).
+bench_write_memos() {
+    local count=$1 i left top
+    for ((i = 0; i < count; i++)); do
+        left=$(((i % 12) * 160 * 15))
+        top=$(((i / 12) * 80 * 15 % (1100 * 15)))
+        printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
+            "$top" "$left" "$i"
+    done | iconv -f UTF-8 -t CP932 >"$INI"
+}

@@ -1,6 +1,8 @@
 // Saving and loading the settings file with 1,000 and 10,000 memos, beside floors that move the same
-// bytes with the fewest system calls: one write, fsync and rename for a save, one read for a load.
-// The figures to report are BM_Save / BM_SaveFloor and BM_Load / BM_LoadFloor.
+// bytes with the fewest system calls: one write, fsync, rename and fsync of the folder for a save (as
+// durable as the save, which syncs the file and then its folder), one read for a load.
+// The figures to report are BM_Save / BM_SaveFloor and BM_Load / BM_LoadFloor; BM_SaveComparingAll is
+// the save after a change the model did not mark.
 // Wall time counts, since fsync waits for the disk. The folder is $KAMIBA_BENCH_DIR, else the
 // system's temporary folder.
 #include <benchmark/benchmark.h>
@@ -54,13 +56,27 @@ void BM_Save(benchmark::State& state) {
     std::vector<MemoFields*> ptrs;
     for (MemoFields& m : memos) ptrs.push_back(&m);
     SettingsFile file((BenchFolder() / "save.ini").string());
-    // Every save follows a change, as in use: one memo moves by a twip.
+    // Every save follows a change, as in use: one memo is dragged by a twip, and the model marks it.
+    for (auto _ : state) {
+        ++memos[memos.size() / 2].left;
+        file.MarkChanged(memos.size() / 2);
+        if (!file.Save(ptrs, true)) state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(file.Path())));
+}
+
+// The same change saved without a mark, as after a command that may have changed any memo: every
+// record is compared.
+void BM_SaveComparingAll(benchmark::State& state) {
+    std::vector<MemoFields> memos = MakeMemos(static_cast<int>(state.range(0)));
+    std::vector<MemoFields*> ptrs;
+    for (MemoFields& m : memos) ptrs.push_back(&m);
+    SettingsFile file((BenchFolder() / "all.ini").string());
     for (auto _ : state) {
         ++memos[memos.size() / 2].left;
         if (!file.Save(ptrs)) state.SkipWithError("save failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(fs::file_size(file.Path())));
 }
 
 // A click that moves nothing: the same bytes again, found unchanged on disk and not written.
@@ -89,6 +105,10 @@ void BM_SaveFloor(benchmark::State& state) {
             ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
             state.SkipWithError("floor write failed");
         }
+        // As durable as the save: the rename reaches the disk with the folder.
+        const int dir = ::open(BenchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0) state.SkipWithError("floor folder sync failed");
+        if (dir >= 0) ::close(dir);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
@@ -156,6 +176,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_SaveComparingAll)->Apply(Sizes);
 BENCHMARK(BM_SaveUnchanged)->Apply(Sizes);
 BENCHMARK(BM_SaveFloor)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);

@@ -2,8 +2,8 @@
 # Start-up with many memos under Xvfb, against a floor: the program and a bare Qt program
 # (build/bench/startup_floor) opening the same number of frameless Qt::Tool label windows, shown
 # without activation as memo windows are, run in turn. For each count: the time from the start until
-# every window is mapped (polled with xdotool) and the peak memory (/usr/bin/time -v), the medians
-# of both, and their ratios. Then the same at 200 under openbox, when it is installed. Idle
+# every window is mapped (polled with xdotool), the CPU time of the whole run (until half a second
+# after that) and the peak memory (/usr/bin/time -v), their medians and ratios. Then the same at 200 under openbox, when it is installed. Idle
 # wake-ups are measured by bench/wakeups_bench.sh.
 # Usage: bench/startup_bench.sh [path/to/kamiba] [counts, default "1 50 200 1000"] [runs, default 5]
 set -euo pipefail
@@ -35,18 +35,6 @@ cleanup() {
 trap cleanup EXIT
 bench_start_x
 
-# COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text (the floor
-# draws the same grid).
-write_memos() {
-    local count=$1 i left top
-    for ((i = 0; i < count; i++)); do
-        left=$(((i % 12) * 160 * 15))
-        top=$(((i / 12) * 80 * 15 % (1100 * 15)))
-        printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
-            "$top" "$left" "$i"
-    done | iconv -f UTF-8 -t CP932 >"$INI"
-}
-
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
 # One start: prints "milliseconds KiB" for the time until COUNT windows of the program are mapped.
@@ -74,7 +62,8 @@ measure() {
     sleep 0.5
     stop_program
     rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
-    echo "$(((end - start) / 1000000)) $rss"
+    cpu=$(awk -F: '/User time|System time/ {s += $2} END {printf "%d", s * 1000}' "$WORK/time.log")
+    echo "$(((end - start) / 1000000)) $rss $cpu"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -84,7 +73,7 @@ compare() {
     local label=$1 count program floor
     shift
     for count in "$@"; do
-        write_memos "$count"
+        bench_write_memos "$count"
         : >"$WORK/program.txt"
         : >"$WORK/floor.txt"
         for ((run = 1; run <= RUNS; run++)); do
@@ -95,9 +84,11 @@ compare() {
         ft=$(cut -d' ' -f1 "$WORK/floor.txt" | median)
         pm=$(cut -d' ' -f2 "$WORK/program.txt" | median)
         fm=$(cut -d' ' -f2 "$WORK/floor.txt" | median)
-        awk -v l="$label" -v n="$count" -v pt="$pt" -v ft="$ft" -v pm="$pm" -v fm="$fm" 'BEGIN {
-            printf "%-8s %5d memos: visible after %6.0f ms (floor %6.0f ms, %.2f x); peak %6.1f MiB (floor %6.1f MiB, %.2f x)\n",
-                l, n, pt, ft, pt / ft, pm / 1024, fm / 1024, pm / fm}'
+        pc=$(cut -d' ' -f3 "$WORK/program.txt" | median)
+        fc=$(cut -d' ' -f3 "$WORK/floor.txt" | median)
+        awk -v l="$label" -v n="$count" -v pt="$pt" -v ft="$ft" -v pm="$pm" -v fm="$fm" -v pc="$pc" -v fc="$fc" 'BEGIN {
+            printf "%-8s %5d memos: visible after %6.0f ms (floor %6.0f ms, %.2f x); CPU %6.0f ms (floor %6.0f ms, %.2f x); peak %6.1f MiB (floor %6.1f MiB, %.2f x)\n",
+                l, n, pt, ft, pt / ft, pc, fc, pc / (fc > 0 ? fc : 1), pm / 1024, fm / 1024, pm / fm}'
     done
 }
 

@@ -98,7 +98,9 @@ Qt::TransformationMode PictureScaling(const QSize& from, const QSize& to) {
 }
 
 QFont ToQFont(const MemoFont& font) {
-    QFont f(ToQString(font.name));
+    const QString family = ToQString(font.name);
+    InstallFontSubstitutionsFor(family);
+    QFont f(family);
     if (font.size > 0) f.setPointSizeF(font.size);
     f.setBold(font.bold);
     f.setItalic(font.italic);

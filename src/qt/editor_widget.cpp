@@ -64,6 +64,9 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     // The native window exists from the start, so that the window manager can tell its frame
     // before it is first shown.
     winId();
+    // Asked now and read when first needed: the answer comes while the program does other things.
+    AskWindowManagerFrame(windowHandle());
+    frameRequested_ = true;
 
     activationRetry_.setSingleShot(true);
     connect(&activationRetry_, &QTimer::timeout, this, [this] { DeliverActivation(50); });
@@ -104,7 +107,8 @@ QMargins EditorWidget::Frame() const {
     // tell (without a window manager: none).
     const bool visible = isVisible();
     if (!frameUnknown_ && (visible || !frameAsked_)) {
-        const std::optional<QMargins> told = WindowManagerFrame(windowHandle());
+        const std::optional<QMargins> told = WindowManagerFrame(windowHandle(), frameRequested_ && !visible);
+        frameRequested_ = false;
         if (told) frame_ = *told;
         if (!visible) {
             frameAsked_ = true;

@@ -84,6 +84,8 @@ private:
     QRect placedPixels_;
     mutable bool frameAsked_ = false;
     mutable bool frameUnknown_ = false;
+    // The frame was asked for at construction and not yet read.
+    mutable bool frameRequested_ = false;
 };
 
 }  // namespace kamiba

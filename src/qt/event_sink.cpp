@@ -47,6 +47,9 @@ void ProgramEvents::FilesDropped(int slot, const std::vector<std::string>& paths
 void ProgramEvents::Tick() {
     OnTick(program_);
 }
+void ProgramEvents::StartUpBatch() {
+    OnStartUpBatch(program_);
+}
 void ProgramEvents::EditorActivated() {
     OnEditorActivated(program_);
 }

@@ -46,6 +46,8 @@ public:
     virtual void EditorClosed(bool systemShutdown) = 0;
     // The settings file or its folder changed and has settled; false asks to be told again soon.
     virtual bool SettingsFileChanged() { return true; }
+    // The start-up's next batch of memos is due.
+    virtual void StartUpBatch() {}
 };
 
 // Forwards every event to the core's handlers for one program.
@@ -69,6 +71,7 @@ public:
     void EditorResized() override;
     void EditorClosed(bool systemShutdown) override;
     bool SettingsFileChanged() override;
+    void StartUpBatch() override;
 
 private:
     Program& program_;

@@ -90,13 +90,33 @@ QHash<QString, QString> ReadCanonicalNames() {
 
 #endif
 
+const QHash<QString, QString>& CanonicalNames() {
+    static const QHash<QString, QString> names = ReadCanonicalNames();
+    return names;
+}
+
 }  // namespace
 
 QString CanonicalFamilyName(const QString& family) {
-    static const QHash<QString, QString> names = ReadCanonicalNames();
+    const QHash<QString, QString>& names = CanonicalNames();
     const auto found = names.constFind(family.toCaseFolded());
     if (found != names.cend()) return *found;
     return family;
+}
+
+std::optional<bool> FontconfigHasFamily(const QString& family) {
+#ifdef KAMIBA_HAVE_FONTCONFIG
+    const QHash<QString, QString>& names = CanonicalNames();
+    if (names.isEmpty()) return std::nullopt;
+    return names.contains(family.toCaseFolded());
+#else
+    (void)family;
+    return std::nullopt;
+#endif
+}
+
+void PrepareFamilyNames() {
+    (void)CanonicalNames();
 }
 
 }  // namespace kamiba

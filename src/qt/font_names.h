@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kamiba {
 
@@ -11,5 +12,13 @@ namespace kamiba {
 // finds it under any locale. Any name of an installed family gives its English name (in any case);
 // other names, such as the old Windows face names that are only substituted, come back as they are.
 QString CanonicalFamilyName(const QString& family);
+
+// Whether some installed font has this family name (in any language, in any case), as fontconfig
+// tells without the font database; nothing when fontconfig is not there to ask.
+std::optional<bool> FontconfigHasFamily(const QString& family);
+
+// Reads the family names now (fontconfig's set-up and a walk over every font: milliseconds), for a
+// thread that gets them ready while the program starts. Safe from any thread.
+void PrepareFamilyNames();
 
 }  // namespace kamiba

@@ -38,8 +38,18 @@ QString JapaneseFontFamily() {
         // gives each Latin letter half a kanji, 6 pixels, where the three stems of an "m" cannot
         // stand apart, and it turns into a grey block whatever the hinting or antialiasing. Noto
         // Sans CJK puts all three stems of an "m" on whole pixels; IPAPGothic two of them.
+        // Fontconfig answers for the usual families without the font database, which is then filled
+        // only when the first memo is drawn.
+        const char* const preferredFamilies[] = {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic",
+                                                 "IPAGothic"};
+        for (const char* preferred : preferredFamilies) {
+            const QString name = QString::fromUtf8(preferred);
+            const std::optional<bool> known = FontconfigHasFamily(name);
+            if (!known) break;
+            if (*known) return name;
+        }
         const QStringList families = QFontDatabase::families();
-        for (const char* preferred : {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic", "IPAGothic"}) {
+        for (const char* preferred : preferredFamilies) {
             if (HasFamily(families, QString::fromUtf8(preferred))) return QString::fromUtf8(preferred);
         }
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
@@ -72,7 +82,29 @@ void UseMemoHinting(QFont& font) {
     font.setHintingPreference(QFont::PreferFullHinting);
 }
 
+namespace {
+
+constexpr const char* kWindowsFaceNames[] = {"ＭＳ ゴシック", "MS Gothic", "ＭＳ Ｐゴシック", "MS PGothic",
+                                             "ＭＳ 明朝",     "MS Mincho", "ＭＳ Ｐ明朝",     "MS PMincho"};
+
+}  // namespace
+
+void InstallFontSubstitutionsFor(const QString& family) {
+    static bool looked = false;
+    if (looked) return;
+    for (const char* name : kWindowsFaceNames) {
+        if (family.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0) {
+            looked = true;
+            InstallFontSubstitutions();
+            return;
+        }
+    }
+}
+
 void InstallFontSubstitutions() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     const QStringList families = QFontDatabase::families();
     const QStringList gothic = Candidates(families, {"IPAGothic", "IPAexGothic"});
     const QStringList pgothic = Candidates(families, {"IPAPGothic", "IPAexGothic", "IPAGothic"});

@@ -23,7 +23,12 @@ QString DefaultMemoFontFamily();
 void UseMemoHinting(QFont& font);
 
 // Maps the Windows face names that old settings files carry to installed Japanese families, so a
-// memo keeps its stored face name and still shows Japanese text.
+// memo keeps its stored face name and still shows Japanese text. Once is enough; later calls do
+// nothing.
 void InstallFontSubstitutions();
+
+// Installs the substitutions when family is one of those Windows face names: a start whose memos
+// use none of them never fills the font database for them.
+void InstallFontSubstitutionsFor(const QString& family);
 
 }  // namespace kamiba

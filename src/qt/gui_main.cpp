@@ -4,14 +4,17 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/handlers.h"
 #include "app/reach.h"
+#include "common/cp932.h"
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/bus_client.h"
 #include "qt/bus_service.h"
 #include "qt/event_sink.h"
+#include "qt/font_names.h"
 #include "qt/fonts.h"
 #include "qt/language.h"
 #include "qt/qt_platform.h"
@@ -32,6 +35,16 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     }
     kamiba::ChooseDisplayPlatform(argc, argv);
     kamiba::ChooseInputMethod();
+    // While Qt connects to the display, another thread builds the code page tables that reading the
+    // settings file needs and reads the font family names that choosing the default font needs.
+    std::thread prepare([] {
+        kamiba::PrepareCp932Tables();
+        kamiba::PrepareFamilyNames();
+    });
+    struct JoinAtEnd {
+        std::thread& thread;
+        ~JoinAtEnd() { thread.join(); }
+    } joinPrepare{prepare};
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kamiba"));
     QApplication::setDesktopFileName(QStringLiteral("kamiba"));
@@ -49,7 +62,7 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
 
     // The standard dialogs speak the program's language.
     kamiba::InstallJapaneseTranslations();
-    kamiba::InstallFontSubstitutions();
+    // The Windows face names of old files are mapped when the first of them is drawn (fonts.h).
 
     kamiba::QtPlatform platform;
     kamiba::Program program(platform);

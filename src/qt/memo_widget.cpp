@@ -237,6 +237,9 @@ PictureCache::Outcome MemoWidget::AskPicture() {
 }
 
 void MemoWidget::SetTopmost(bool on) {
+    // The state is applied whenever the window is shown: a memo whose state stays costs nothing,
+    // which matters when every memo is cleared at each double-click.
+    if (on == topmost_) return;
     topmost_ = on;
     ApplyTopmost();
 }

@@ -34,9 +34,15 @@ QtPlatform::QtPlatform(QString settingsPath)
     : tppX_(kamiba::TwipsPerPixelX()),
       tppY_(kamiba::TwipsPerPixelY()),
       settingsPath_(QFile::encodeName(settingsPath).toStdString()),
-      editor_(std::make_unique<EditorWidget>(gate_, tppX_, tppY_)),
+      editor_(gate_, tppX_, tppY_),
       outline_(std::make_unique<MoveOutline>()) {
     pictures_.SetTwipsPerPixel(tppX_, tppY_);
+    // Each batch comes after the events that waited for it; while a dialog or the pop-up menu is
+    // open the start-up waits for it to close.
+    startUpBatch_.setSingleShot(true);
+    QObject::connect(&startUpBatch_, &QTimer::timeout, &startUpBatch_, [this] {
+        if (!gate_.Deliver([](EventSink& sink) { sink.StartUpBatch(); })) startUpBatch_.start(20);
+    });
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
@@ -97,9 +103,7 @@ void QtPlatform::HideMoveOutline() {
 }
 
 void QtPlatform::SetMenuState(MenuItem item, const MenuState& state) {
-    editor_->Menus().Apply(item, state);
-    // A top-level item shown or hidden may change how many rows the menus take.
-    if (MenuEntryOf(item).parent == MenuItem::ROOT) editor_->FitMenuRows();
+    editor_.SetMenuState(item, state);
 }
 
 std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
@@ -109,11 +113,11 @@ std::optional<MenuItem> QtPlatform::PopupMenu(int xPixels, int yPixels) {
     // The memo under the mouse, whose commands' dialogs are its own.
     QWidget* memo = QApplication::topLevelAt(*memoPoint_);
     popupMemo_ = memo && memo->objectName() == QLatin1String("Form2") ? memo : nullptr;
-    return editor_->Menus().ExecPopup(QPoint(xPixels, yPixels));
+    return editor_.Widget().Menus().ExecPopup(QPoint(xPixels, yPixels));
 }
 
 QWidget* QtPlatform::DialogParent() const {
-    if (editor_->isVisible()) return editor_.get();
+    if (editor_.IsVisible()) return editor_.IfMade();
     QWidget* memo = popupMemo_.data();
     return memo && memo->isVisible() ? memo : nullptr;
 }
@@ -134,7 +138,7 @@ void QtPlatform::PlaceOnMemoScreen(QWidget& dialog, QSize size) const {
     }
     // Over the editor Qt centres a dialog by itself; else in the middle of the memo's monitor, not
     // of the one under the pointer or the primary one, nor around a small memo.
-    if (DialogParent() == editor_.get()) return;
+    if (DialogParent() == editor_.IfMade()) return;
     if (!screen) return;
     dialog.setScreen(screen);
     if (!size.isValid()) dialog.adjustSize();
@@ -314,6 +318,11 @@ void QtPlatform::SetTimerEnabled(bool on) {
         timer_.start();
     else if (!on)
         timer_.stop();
+}
+
+bool QtPlatform::RequestStartUpBatch() {
+    startUpBatch_.start(0);
+    return true;
 }
 
 void QtPlatform::Quit() {

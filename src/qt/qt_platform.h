@@ -12,6 +12,7 @@
 #include "qt/editor_widget.h"
 #include "qt/event_sink.h"
 #include "qt/instance_lock.h"
+#include "qt/lazy_editor.h"
 #include "qt/move_outline.h"
 #include "qt/pictures.h"
 #include "qt/settings_watcher.h"
@@ -31,7 +32,9 @@ public:
     EventGate& Gate() { return gate_; }
     // The pictures the memos show (tests wait for their reads).
     PictureCache& Pictures() { return pictures_; }
-    EditorWidget& EditorWidgetRef() { return *editor_; }
+    // The editor window, made now if it is not yet there.
+    EditorWidget& EditorWidgetRef() { return editor_.Widget(); }
+    LazyEditor& LazyEditorRef() { return editor_; }
     MoveOutline& Outline() { return *outline_; }
     QTimer& Timer() { return timer_; }
     // Whether the program asked to end (it may do so before the event loop runs).
@@ -45,7 +48,7 @@ public:
     std::vector<TwipRect> ScreenRects() const override;
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
-    EditorWindow& Editor() override { return *editor_; }
+    EditorWindow& Editor() override { return editor_; }
     MemoFont DefaultFont() const override;
     void ShowMoveOutline(const PixelRect& rect) override;
     void HideMoveOutline() override;
@@ -73,6 +76,7 @@ public:
     void Quit() override;
     void WatchSettingsFile() override;
     SettingsWatcher& Watcher() { return watcher_; }
+    bool RequestStartUpBatch() override;
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu
@@ -89,13 +93,14 @@ private:
     TwipsPerPixel tppX_;
     TwipsPerPixel tppY_;
     mutable std::string settingsPath_;  // as bytes of the file system
-    std::unique_ptr<EditorWidget> editor_;
+    LazyEditor editor_;
     std::unique_ptr<MoveOutline> outline_;
     QTimer timer_;
     PictureCache pictures_;
     std::unique_ptr<InstanceLock> lock_;
     SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
+    QTimer startUpBatch_;
     std::optional<QPoint> memoPoint_;
     QPointer<QWidget> popupMemo_;
 };

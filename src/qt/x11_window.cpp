@@ -183,10 +183,31 @@ void KeepOutOfTaskList(QWindow* window) {
     AddStates(window, false);
 }
 
-std::optional<QMargins> WindowManagerFrame(QWindow* window) {
+namespace {
+
+// Whether the window manager can tell a window not mapped its frame; if so, asks it to.
+bool RequestFrame(const X11Window& w) {
+    const Atoms& a = *w.atoms;
+    const std::vector<std::uint32_t> supported =
+        Values32(w, AskProperty(w, w.root, a.supported, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
+    if (!Contains(supported, a.requestFrameExtents)) return false;
+    xcb_delete_property(w.connection, w.window, a.frameExtents);
+    SendToWindowManager(w, a.requestFrameExtents, 0);
+    xcb_flush(w.connection);
+    return true;
+}
+
+}  // namespace
+
+void AskWindowManagerFrame(QWindow* window) {
+    const auto w = Native(window);
+    if (!w || Mapped(*w, AskMapped(*w))) return;
+    (void)RequestFrame(*w);
+}
+
+std::optional<QMargins> WindowManagerFrame(QWindow* window, bool alreadyAsked) {
     const auto w = Native(window);
     if (!w) return std::nullopt;
-    xcb_connection_t* c = w->connection;
     const Atoms& a = *w->atoms;
     const auto read = [&]() -> std::optional<QMargins> {
         const std::vector<std::uint32_t> e =
@@ -203,12 +224,15 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window) {
 
     // A window the window manager does not hold has no frame now; only a window manager that offers
     // it can tell the frame it would give it. What a withdrawn window still carries is stale.
-    const std::vector<std::uint32_t> supported =
-        Values32(*w, AskProperty(*w, w->root, a.supported, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
-    if (!Contains(supported, a.requestFrameExtents)) return std::nullopt;
-    xcb_delete_property(c, w->window, a.frameExtents);
-    SendToWindowManager(*w, a.requestFrameExtents, 0);
-    xcb_flush(c);
+    if (alreadyAsked) {
+        if (auto answered = read()) return answered;
+        // Asked of a window manager that cannot tell: nothing will come.
+        const std::vector<std::uint32_t> supported =
+            Values32(*w, AskProperty(*w, w->root, a.supported, XCB_ATOM_ATOM), XCB_ATOM_ATOM);
+        if (!Contains(supported, a.requestFrameExtents)) return std::nullopt;
+    } else if (!RequestFrame(*w)) {
+        return std::nullopt;
+    }
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(500);
     while (steady_clock::now() < deadline) {
@@ -222,9 +246,10 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window) {
 
 void KeepOnEveryDesktopOutOfTaskList(QWindow*) {}
 void KeepOutOfTaskList(QWindow*) {}
-std::optional<QMargins> WindowManagerFrame(QWindow*) {
+std::optional<QMargins> WindowManagerFrame(QWindow*, bool) {
     return std::nullopt;
 }
+void AskWindowManagerFrame(QWindow*) {}
 
 #endif
 

@@ -23,6 +23,12 @@ void KeepOutOfTaskList(QWindow* window);
 // pixels); for a window not mapped, the frame it would put around it: the window manager is asked
 // and given a moment to answer. Empty without X11, without a window manager, or when the window
 // manager does not say.
-std::optional<QMargins> WindowManagerFrame(QWindow* window);
+// alreadyAsked: AskWindowManagerFrame asked for this window's frame since it was last hidden, and
+// the answer is only read (waited for when it has not come yet).
+std::optional<QMargins> WindowManagerFrame(QWindow* window, bool alreadyAsked = false);
+
+// Asks the window manager for the frame it would put around a window not mapped, without waiting
+// for the answer: WindowManagerFrame(window, true) reads it when it is needed.
+void AskWindowManagerFrame(QWindow* window);
 
 }  // namespace kamiba

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up with stored memos: every memo window is mapped at its stored place and size (15 twips per
-# pixel), the editor stays hidden, and "/exit" is ignored when memos exist.
+# pixel), the editor stays hidden (and unmade), and "/exit" is ignored when memos exist.
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
@@ -25,5 +25,8 @@ for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
     xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "window $w is not a tool window"
 done
 cmp -s "$INI" "$WORK/before.ini" || fail "start-up rewrote the settings file"
+# Memos without pictures need no image reader: the hidden editor (whose menu bar would load them) is
+# made only when it is first needed.
+if grep -E 'imageformats|libjpeg' "/proc/$APP_PID/maps" >&2; then fail "start-up loaded image plug-ins"; fi
 
 e2e_finish startup_e2e

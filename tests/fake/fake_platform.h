@@ -189,6 +189,12 @@ public:
     void SetTimerEnabled(bool on) override;
     void Quit() override { ++quitCalls; }
     void WatchSettingsFile() override { ++watchCalls; }
+    // With batchStartUp the start-up shows memos in batches, each asked for here and delivered by
+    // the test (OnStartUpBatch); without it the start-up shows every memo at once.
+    bool RequestStartUpBatch() override {
+        if (batchStartUp) ++batchRequests;
+        return batchStartUp;
+    }
 
     // --- helpers for tests
     // The live window last created for a slot, or nullptr.
@@ -263,6 +269,8 @@ public:
     std::optional<PixelRect> outline;                  // the move outline while shown
     std::vector<std::optional<PixelRect>> outlineLog;  // every show (a rect) and hide (nothing)
     bool timerEnabled = false;
+    bool batchStartUp = false;
+    int batchRequests = 0;
     std::vector<bool> timerLog;
     int beeps = 0;
     int quitCalls = 0;

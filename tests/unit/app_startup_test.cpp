@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/handlers.h"
 #include "app/startup.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
@@ -129,6 +131,49 @@ TEST_F(StartUpTest, PreparesTheEditorMenusAndSharedValues) {
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARITUKE).enabled);
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE).visible);
     EXPECT_FALSE(program->AcceptDroppedFiles);
+}
+
+// Many memos come in batches from the event loop: the first batch answers at once (a drag saves
+// every memo, shown or not), and the arrangement switch, the menus and the timer follow the last.
+TEST_F(StartUpTest, ManyMemosAreShownInBatchesAndTheRestOfTheStartUpFollowsTheLast) {
+    // The first batch, one more batch, and one memo in the last.
+    const int count = kFirstStartUpBatch + kStartUpBatch + 1;
+    std::string file;
+    for (int i = 0; i < count - 1; ++i) {
+        file += Record("m" + std::to_string(i), 10 * i, 100, 1500, 750, "0000000000");
+    }
+    // One clock memo at the end, so that the timer is needed once every memo is there.
+    file += Record("clock", 0, 3000, 1500, 750, "0200000000");
+    WriteSettings(file);
+    platform.batchStartUp = true;
+    ASSERT_TRUE(Start("/right"));
+    ASSERT_EQ(platform.batchRequests, 1);
+    EXPECT_TRUE(Window(0)->visible);
+    EXPECT_TRUE(Window(kFirstStartUpBatch - 1)->visible);
+    EXPECT_EQ(Window(kFirstStartUpBatch), nullptr) << "a memo of a later batch was shown at once";
+    EXPECT_FALSE(platform.timerEnabled);
+    const TwipRect before{MemoAt(5).left, MemoAt(5).top, MemoAt(5).width, MemoAt(5).height};
+
+    OnLabelMouseDown(*program, 1, MouseButton::Left, 0, 0, 0);
+    OnLabelMouseMove(*program, 1, 1, 0, 150, 150);
+    OnLabelMouseUp(*program, 1, MouseButton::Left, 0, 150, 150);
+    const std::string saved = Settings();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), count) << "the drag lost memos not shown";
+
+    while (program->StartUpNext >= 0) {
+        const int asked = platform.batchRequests;
+        OnStartUpBatch(*program);
+        if (platform.batchRequests == asked) break;
+    }
+    EXPECT_EQ(program->StartUpNext, -1);
+    EXPECT_EQ(platform.batchRequests, 2);
+    for (int slot : {kFirstStartUpBatch, count - 1}) {
+        ASSERT_NE(Window(slot), nullptr) << slot;
+        EXPECT_TRUE(Window(slot)->visible) << slot;
+    }
+    EXPECT_TRUE(platform.timerEnabled);
+    EXPECT_NE((TwipRect{MemoAt(5).left, MemoAt(5).top, MemoAt(5).width, MemoAt(5).height}), before)
+        << "/right did not arrange the memos after the last batch";
 }
 
 TEST_F(StartUpTest, OnlyTheDropSwitchInOneCaseMakesMemoWindowsAcceptFiles) {

@@ -110,6 +110,22 @@ TEST_F(SyncFolderTest, ASaveAppliesAChangeItHasNotSeenFirst) {
     EXPECT_EQ(b->geometry, (TwipRect{3000, 4500, 3000, 1500}));
 }
 
+// A drag saves only the memos marked as changed; a file read since the last save (by the watcher or
+// by the check before the save) may have changed any memo, so the next save still writes them all.
+TEST_F(SyncFolderTest, ASaveOfOneMovedMemoKeepsWhatTheFileBroughtSinceTheLastSave) {
+    StartWith(A() + B());
+    Drag(0, 150, 75);
+    ASSERT_EQ(Settings(), A(1650, 375) + B());
+
+    EXPECT_TRUE(ChangeBehind(A(1650, 375) + B(3000, 4500)));
+    Drag(0, 150, 75);
+    EXPECT_EQ(Settings(), A(1800, 450) + B(3000, 4500)) << "b as the watcher brought it";
+
+    platform.ReplaceSettingsBehind(EncodeCp932(A(1800, 450) + B(4500, 4500)).bytes);
+    Drag(0, 150, 75);
+    EXPECT_EQ(Settings(), A(1950, 525) + B(4500, 4500)) << "b as the check before the save found it";
+}
+
 TEST_F(SyncFolderTest, APictureThisComputerLacksKeepsItsPathForTheOther) {
     StartWith(A());
     const std::string pictured = Record("p", 4500, 300, 3000, 1500, "0000000000", "/elsewhere/p.bmp");

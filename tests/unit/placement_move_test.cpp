@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "calendar/clock.h"
 #include "placement/placement.h"
 #include "unit/placement_fixture.h"
 
@@ -126,6 +127,25 @@ TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
     EXPECT_GT(Window(0)->repaints, 0);
     EXPECT_EQ(program->DragState, 0);
     EXPECT_EQ(Settings(), Record("a", 1650, 375, 3000, 1500));
+}
+
+// A drag saves only the dragged memo's record anew, yet a clock that moved on since the last save is
+// written too: the file holds what every memo shows, as after any other save.
+TEST_F(PlacementMoveTest, ADragWritesTheMovedMemoAndAClockThatMovedOn) {
+    StartWith({Record("clock", 0, 0, 3000, 1500, "0200000000"), Record("b", 1500, 3000, 3000, 1500)});
+    const auto drag = [this] {
+        OnLabelMouseDown(*program, 1, MouseButton::Left, 0, 400, 200);
+        OnLabelMouseMove(*program, 1, 1, 0, 550, 275);
+        OnLabelMouseUp(*program, 1, MouseButton::Left, 0, 550, 275);
+    };
+    drag();
+    const std::string clockBefore = MemoAt(0).label1.caption;
+    platform.now.minute += 1;
+    RefreshClocks(*program);
+    ASSERT_NE(MemoAt(0).label1.caption, clockBefore);
+    drag();
+    EXPECT_EQ(Settings(), Record(MemoAt(0).label1.caption, 0, 0, 3000, 1500, "0200000000") +
+                              Record("b", 1800, 3150, 3000, 1500));
 }
 
 TEST_F(PlacementMoveTest, TextDragLandsOnWholePixelsAndSavesEvenInPlace) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +426,83 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
         EXPECT_EQ(kept.utf8, fresh.utf8);
         EXPECT_NE(fresh.bytes, original);  // the row changes what the file holds
     }
+}
+
+// The kept file takes several changes at once, records growing, shrinking, freed and back, and a
+// file that had to be UTF-8 for a while: it stays what a fresh encoding gives.
+TEST(SettingsEncoderTest, TheKeptFileFollowsChangesOfSeveralRecords) {
+    std::vector<MemoFields> memos(6);
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        memos[i].tag = std::to_string(i);
+        memos[i].label1.caption = "メモ " + std::to_string(i);
+    }
+    std::vector<const MemoFields*> ptrs;
+    for (const MemoFields& m : memos) ptrs.push_back(&m);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first and last grow",
+         [&] {
+             memos[0].label1.caption += "ながく";
+             memos[5].label1.caption += "!";
+         }},
+        {"one grows, one shrinks",
+         [&] {
+             memos[1].label1.caption = "x";
+             memos[3].label1.caption += "yyyy";
+         }},
+        {"same length",
+         [&] {
+             memos[2].left = 9999;
+             memos[4].left = 8888;
+         }},
+        {"a slot freed", [&] { memos[2].tag.clear(); }},
+        {"the slot back", [&] { memos[2].tag = "2"; }},
+        {"no CP932 form", [&] { memos[4].label1.caption = "😀"; }},
+        {"CP932 again",
+         [&] {
+             memos[4].label1.caption = "メモ";
+             memos[0].top = 1;
+         }},
+        {"nothing", [] {}},
+    };
+    SettingsEncoder encoder;
+    ASSERT_EQ(encoder.Encode(ptrs).bytes, EncodeSettings(ptrs).bytes);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const EncodedFile kept = encoder.Encode(ptrs);
+        const EncodedFile fresh = EncodeSettings(ptrs);
+        EXPECT_EQ(kept.bytes, fresh.bytes);
+        EXPECT_EQ(kept.utf8, fresh.utf8);
+    }
+}
+
+// A save of the marked memos writes what they changed and looks at no other memo; the next save of
+// all compares every memo again, and one that was changed unmarked is written then.
+TEST_F(SettingsFileSafety, AMarkedSaveLooksOnlyAtTheMarkedMemos) {
+    std::vector<MemoFields> memos(3);
+    for (std::size_t i = 0; i < memos.size(); ++i) memos[i].tag = std::to_string(i);
+    SettingsFile file(ini_.string());
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    const auto fileText = [this] { return ReadBytes(ini_); };
+    memos[1].left = 4321;
+    memos[2].left = 8765;
+    file.MarkChanged(1);
+    ASSERT_TRUE(file.Save(Pointers(memos), true));
+    EXPECT_NE(fileText().find(",4321,"), std::string::npos);
+    EXPECT_EQ(fileText().find(",8765,"), std::string::npos) << "an unmarked memo was looked at";
+    // The marks went with that save: a marked save without marks writes nothing new.
+    memos[0].left = 1111;
+    ASSERT_TRUE(file.Save(Pointers(memos), true));
+    EXPECT_EQ(fileText().find(",1111,"), std::string::npos);
+    ASSERT_TRUE(file.Save(Pointers(memos)));
+    EXPECT_NE(fileText().find(",8765,"), std::string::npos);
+    EXPECT_NE(fileText().find(",1111,"), std::string::npos);
+    const std::vector<const MemoFields*> view{&memos[0], &memos[1], &memos[2]};
+    EXPECT_EQ(fileText(), EncodeSettings(view).bytes);
 }
 
 // A click that moves nothing saves the same bytes: no write while the file is still as written.

@@ -41,6 +41,15 @@ void FitEditorControls(Program& p) {
                                    std::max(0, client.height - kTextBoxTop)});
 }
 
+void MeasureEditorMargins(Program& p) {
+    FitEditorControls(p);
+    const TwipRect editorRect = p.platform.Editor().Geometry();
+    SetMemoGeometry(p.TemplateMemo, editorRect);
+    const TwipSize box = p.platform.Editor().TextBoxSize();
+    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
+    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+}
+
 void MoveEditor(Program& p, const TwipRect& rect) {
     p.platform.Editor().SetGeometry(rect);
     // The measurements that follow need the edit box at its new size now, not when the window
@@ -137,6 +146,9 @@ void EditMemoCommand(Program& p) {
 }
 
 TwipRect NewMemoPlace(Program& p) {
+    // The window system may have made the editor only when it was first shown, and told its frame
+    // only then: the margins are those of the editor the memo comes from.
+    MeasureEditorMargins(p);
     const TwipRect e = p.platform.Editor().Geometry();
     return TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
                     MemoHeightFromEditor(p, e.height)};

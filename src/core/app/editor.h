@@ -18,6 +18,10 @@ void MoveEditor(Program& p, const TwipRect& rect);
 // Fits the edit box to the editor's client area, keeping its left and top offsets.
 void FitEditorControls(Program& p);
 
+// Measures the editor's margins around its edit box (EditorMarginX, EditorMarginY) from the editor as
+// it stands, after fitting the edit box to its client area.
+void MeasureEditorMargins(Program& p);
+
 // メモ-新規: the editor opens over memo CurrentMemo, empty, for a new memo.
 void NewMemoCommand(Program& p);
 

@@ -41,6 +41,10 @@ void OnTick(Program& p);
 // beside it. False when it must wait: a memo is being dragged; the platform then tries again soon.
 bool OnSettingsFileChanged(Program& p);
 
+// The next batch of memos that the start-up shows from the event loop (Platform::RequestStartUpBatch);
+// after the last one, the rest of the start-up.
+void OnStartUpBatch(Program& p);
+
 // Editor window events.
 void OnEditorActivated(Program& p);
 void OnEditorDeactivated(Program& p);

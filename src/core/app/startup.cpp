@@ -22,6 +22,9 @@ namespace kamiba {
 namespace {
 
 constexpr int kOffsetSteps = 45;
+// What follows the last batch of memos: the arrangement switches, the editor, menus, refreshes, the
+// timer and the topmost flags. False when the program ended.
+bool FinishStartUp(Program& p);
 
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
 // top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
@@ -52,6 +55,7 @@ void CheckMemosOnScreen(Program& p) {
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
+    p.CommandLine = commandLine;
     EditorWindow& editor = p.platform.Editor();
     const std::string title(kProgramTitle);
 
@@ -74,12 +78,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     // The edit box is fitted to the client area first, so that the margins measured here agree with
     // those measured whenever the editor opens over a memo.
-    FitEditorControls(p);
-    const TwipRect editorRect = editor.Geometry();
-    SetMemoGeometry(p.TemplateMemo, editorRect);
-    const TwipSize box = editor.TextBoxSize();
-    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
-    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+    MeasureEditorMargins(p);
 
     const TwipSize screen = p.platform.ScreenSize();
     p.NewMemoOffsetY = screen.height / kOffsetSteps;
@@ -94,9 +93,34 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
     p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");
     p.AfterFileApplied = AfterSettingsFileApplied;
-    LoadAllMemos(p);
-    MergeConflictCopies(p);
+    LoadMemoRecords(p);
+    // Many memos are shown in batches from the event loop, so that those shown answer clicks while
+    // the others come; the rest of the start-up follows the last batch.
+    p.StartUpNext = ShowLoadedMemos(p, 0, kFirstStartUpBatch);
+    if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
+        // The pop-up menu of a memo shown already offers what it will after the start-up.
+        UpdateMemoMenus(p);
+        return true;
+    }
+    ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
+    return FinishStartUp(p);
+}
 
+void OnStartUpBatch(Program& p) {
+    if (p.Ended || p.StartUpNext < 0) return;
+    p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, kStartUpBatch);
+    if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) return;
+    ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
+    FinishStartUp(p);
+}
+
+namespace {
+
+bool FinishStartUp(Program& p) {
+    p.StartUpNext = -1;
+    MergeConflictCopies(p);
+    const std::string& commandLine = p.CommandLine;
+    EditorWindow& editor = p.platform.Editor();
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
             p.Settings.KeepBackupAtNextSave();
@@ -124,5 +148,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     p.platform.WatchSettingsFile();
     return true;
 }
+
+}  // namespace
 
 }  // namespace kamiba

@@ -14,6 +14,12 @@ bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch);
 // timer and the topmost flags as after a start-up, without its switches or arrangement.
 void AfterSettingsFileApplied(Program& p);
 
+// Memos the start-up shows before the event loop first runs, and in each batch after that: a
+// thousand memos come up as fast at once as the window system can map them, and beyond that the
+// memos shown answer the user between batches.
+inline constexpr int kFirstStartUpBatch = 1000;
+inline constexpr int kStartUpBatch = 250;
+
 // Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
 void CheckMemosOnScreen(Program& p);
 

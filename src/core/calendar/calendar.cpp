@@ -86,8 +86,9 @@ void ClearCalendarMode(Program& p) {
 
 void RefreshTextCalendars(Program& p) {
     const DateTime now = p.platform.Now();
-    ForEachMemoInUse(p, [&](int, Memo& m) {
+    ForEachMemoInUse(p, [&](int slot, Memo& m) {
         const std::string mode = OptionAt(m.label1.tag, opt::kCalendarMode);
+        if (mode == "1" || mode == "5" || mode == "7") MarkMemoChanged(p, slot);
         if (mode == "1") {
             std::string cal = BuildTextCalendar(YearMonthText(now.date, 0));
             const auto today = static_cast<std::int64_t>(static_cast<unsigned>(now.date.day()));

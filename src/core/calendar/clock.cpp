@@ -19,7 +19,7 @@ void RefreshClocks(Program& p) {
     const DateTime now = p.platform.Now();
     const std::string western = WesternClockLine(now);
     const std::string era = EraClockLine(now);
-    ForEachMemoInUse(p, [&](int, Memo& m) {
+    ForEachMemoInUse(p, [&](int slot, Memo& m) {
         const std::string* line = nullptr;
         if (OptionIs(m.label1.tag, opt::kCalendarMode, "2")) line = &western;
         if (OptionIs(m.label1.tag, opt::kCalendarMode, "3")) line = &era;
@@ -27,6 +27,7 @@ void RefreshClocks(Program& p) {
         // Only a changed line goes to the window, once a minute.
         if (m.label1.caption == *line) return;
         m.label1.caption = *line;
+        MarkMemoChanged(p, slot);
         if (m.window) m.window->SetText(*line);
     });
 }

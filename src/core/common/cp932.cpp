@@ -370,4 +370,8 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+void PrepareCp932Tables() {
+    (void)Table();
+}
+
 }  // namespace kamiba

@@ -19,6 +19,10 @@ struct Cp932Decoding {
     bool exact = true;  // false when some lead byte had no valid second byte (kept as U+F700 + byte)
 };
 
+// Builds the tables now (they take a few milliseconds), for a thread that gets them ready while the
+// program starts. Safe to call from any thread, and more than once.
+void PrepareCp932Tables();
+
 // UTF-8 text of CP932 bytes. Never fails.
 Cp932Decoding DecodeCp932Checked(std::string_view bytes);
 std::string DecodeCp932(std::string_view bytes);

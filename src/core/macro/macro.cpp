@@ -87,6 +87,8 @@ std::optional<std::string> ExpandMacros(Program& p, int slot, std::string_view t
 void RefreshMacroMemos(Program& p) {
     ForEachMemoInUse(p, [&p](int slot, Memo& m) {
         if (!MacroOn(m)) return;
+        // Its shown text and colours may change.
+        MarkMemoChanged(p, slot);
         // The source is copied: a removal during the expansion may reuse what it lives in.
         const std::string source = m.label2.caption;
         const Rgb back = m.backColor;

@@ -144,12 +144,22 @@ void SyncMemoWindow(Program& p, int slot) {
     w.SetPicture(m.image1.shown);
 }
 
-bool SaveAllMemos(Program& p) {
-    // Never over a version not seen: another computer's file goes in first.
+void MarkMemoChanged(Program& p, int slot) {
+    if (slot >= 0) p.Settings.MarkChanged(static_cast<std::size_t>(slot));
+}
+
+namespace {
+
+bool SaveMemos(Program& p, bool onlyMarked) {
+    // Never over a version not seen: another computer's file goes in first (the save after it looks
+    // at every memo, since the file was read again).
     if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
+    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
     std::vector<MemoFields*> memos;
-    ForEachMemoInUse(p, [&memos](int, Memo& m) { memos.push_back(&m); });
-    if (p.Settings.Save(memos)) {
+    const std::size_t count = static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0));
+    memos.reserve(count);
+    for (std::size_t i = 0; i < count && i < p.Memos.size(); ++i) memos.push_back(&p.Memos[i]);
+    if (p.Settings.Save(memos, onlyMarked)) {
         MarkMemosSynced(p);
         const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
         const std::string usual = p.Settings.Path() + ".bak";
@@ -165,7 +175,17 @@ bool SaveAllMemos(Program& p) {
     return false;
 }
 
-void LoadAllMemos(Program& p) {
+}  // namespace
+
+bool SaveAllMemos(Program& p) {
+    return SaveMemos(p, false);
+}
+
+bool SaveMarkedMemos(Program& p) {
+    return SaveMemos(p, true);
+}
+
+void LoadMemoRecords(Program& p) {
     ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
     for (std::size_t k = 0; k < parsed.memos.size(); ++k) {
         const int slot = static_cast<int>(k);
@@ -177,11 +197,27 @@ void LoadAllMemos(Program& p) {
         m.synced = true;
         m.syncedHash = RecordHash(m);
         p.LastMemoIndex = std::max(p.LastMemoIndex, slot);
+    }
+}
+
+int ShowLoadedMemos(Program& p, int from, int count) {
+    int slot = std::max(from, 0);
+    for (int shown = 0; slot <= p.LastMemoIndex && shown < count; ++slot) {
+        Memo& m = SlotRef(p, slot);
+        // A memo made or removed meanwhile is left as it is.
+        if (!m.InUse() || m.window) continue;
         EnsureMemoWindow(p, slot);
         if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);
         SyncMemoWindow(p, slot);
         m.window->Show();
+        ++shown;
     }
+    return slot;
+}
+
+void LoadAllMemos(Program& p) {
+    LoadMemoRecords(p);
+    ShowLoadedMemos(p, 0, p.LastMemoIndex + 1);
 }
 
 void UpdateMemoMenus(Program& p) {

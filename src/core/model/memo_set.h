@@ -74,13 +74,29 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);
 
-// Rewrites the settings file from the memo set; shows the write-failure message when it fails. When
-// the file on disk is no longer the one last read or written (another computer changed it), it is
-// applied first and the memo set's own changes go on top.
+// Rewrites the settings file from the memo set, comparing every memo with what was last saved;
+// shows the write-failure message when it fails. When the file on disk is no longer the one last
+// read or written (another computer changed it), it is applied first and the memo set's own changes
+// go on top.
 bool SaveAllMemos(Program& p);
+
+// The same after a change of the memos marked since the last save alone: only they are looked at.
+// For a command that knows what it changed (a drag moves one memo); any other saves all.
+bool SaveMarkedMemos(Program& p);
+
+// Marks the memo in this slot as changed since the last save. Everything that changes a stored value
+// of a memo without saving at once marks it (the clocks, the macros), so that SaveMarkedMemos writes
+// it too.
+void MarkMemoChanged(Program& p, int slot);
 
 // Reads the settings file and creates and shows one memo window per record.
 void LoadAllMemos(Program& p);
+
+// The two halves of LoadAllMemos: reads the records into their slots without windows, then makes and
+// shows the windows of up to count memos from slot from on that have none; gives the slot after the
+// last one looked at.
+void LoadMemoRecords(Program& p);
+int ShowLoadedMemos(Program& p, int from, int count);
 
 // Sets the availability of the editor commands and of the pop-up menu by the number of memos.
 void UpdateMemoMenus(Program& p);

@@ -67,12 +67,16 @@ struct Program {
     int CurrentMemo = 0;
     int DragState = 0;  // 0 idle, 1 a mouse drag on a memo, 2 the pop-up menu was opened
     int LastMouseShift = 0;
+    // The first slot whose window start-up has still to show, -1 once every memo is shown.
+    int StartUpNext = -1;
     int EditorMarginX = 0;
     int EditorMarginY = 0;
     int NewMemoOffsetX = 0;
     int NewMemoOffsetY = 0;
     bool AcceptDroppedFiles = false;
     std::string LastTickDate;
+    // The start-up's command line, read again for its switches when the last batch of memos is shown.
+    std::string CommandLine;
 
     // The template memo window: never shown, only placed and measured.
     MemoFields TemplateMemo;

@@ -21,7 +21,8 @@ void ToggleLockCommand(Program& p) {
         const bool on = !OptionIs(m.label1.tag, opt::kLock, "1");
         p.Menus.SetChecked(MenuItem::OPTION_LOCK, on);
         SetLock(m, on);
-        SaveAllMemos(p);
+        MarkMemoChanged(p, p.CurrentMemo);
+        SaveMarkedMemos(p);
     }
     p.DragState = 0;
 }

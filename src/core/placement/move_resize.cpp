@@ -197,7 +197,9 @@ void LabelMouseUp(Program& p, int slot, int, int) {
         m->top = ty.ToTwips(d.FrameTop);
         if (m->window) m->window->Repaint();
     }
-    SaveAllMemos(p);
+    // A drag moves this memo alone.
+    MarkMemoChanged(p, slot);
+    SaveMarkedMemos(p);
 }
 
 void BandMouseMove(Program& p, int slot, int x, int y) {
@@ -224,7 +226,9 @@ void BandMouseDown(Program& p, int slot, MouseButton button, int x, int y) {
 void BandMouseUp(Program& p, int slot, int, int) {
     if (!SlotInUse(p, slot)) return;
     p.DragState = 0;
-    SaveAllMemos(p);
+    // A resize changes this memo alone.
+    MarkMemoChanged(p, slot);
+    SaveMarkedMemos(p);
 }
 
 }  // namespace kamiba

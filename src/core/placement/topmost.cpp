@@ -25,7 +25,8 @@ void ToggleTopmostCommand(Program& p) {
         const bool on = !OptionIs(m.label1.tag, opt::kTopmost, "1");
         SetOption(m.label1.tag, opt::kTopmost, on ? "1" : "0");
         if (m.window) m.window->SetTopmost(on);
-        SaveAllMemos(p);
+        MarkMemoChanged(p, p.CurrentMemo);
+        SaveMarkedMemos(p);
         ApplyTopmostFlags(p);
     }
     p.DragState = 0;
@@ -36,7 +37,8 @@ void Toggle3DCommand(Program& p) {
         Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
         SetOption(m.label1.tag, opt::kFlat, OptionIs(m.label1.tag, opt::kFlat, "1") ? "0" : "1");
         if (m.window) m.window->Repaint();
-        SaveAllMemos(p);
+        MarkMemoChanged(p, p.CurrentMemo);
+        SaveMarkedMemos(p);
     }
     p.DragState = 0;
 }

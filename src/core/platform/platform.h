@@ -197,6 +197,10 @@ public:
     virtual void SetTimerEnabled(bool on) = 0;
     // Ends the program once the current handler returns.
     virtual void Quit() = 0;
+    // Asks for a StartUpBatch event from the event loop once the events already waiting are
+    // handled (and no handler or modal thing is running); false when the platform cannot, and the
+    // caller goes on at once.
+    virtual bool RequestStartUpBatch() { return false; }
 };
 
 }  // namespace kamiba

@@ -529,48 +529,140 @@ bool LooksLikeUtf8(std::string_view bytes) {
 
 EncodedFile SettingsEncoder::Encode(const std::vector<const MemoFields*>& memos) {
     Refresh(memos);
+    if (UpdateKeptFile()) return EncodedFile{std::string(kept_), false};
     return Assemble(memos);
 }
 
-bool SettingsEncoder::Refresh(const std::vector<const MemoFields*>& memos) {
-    bool changed = fresh_ || entries_.size() != memos.size();
-    fresh_ = false;
-    entries_.resize(memos.size());
-    for (std::size_t i = 0; i < memos.size(); ++i) {
-        const MemoFields* m = memos[i];
-        Entry& e = entries_[i];
-        if (m == nullptr || !m->InUse()) {
-            changed = changed || e.valid;
-            e.valid = false;
-            continue;
+bool SettingsEncoder::RefreshEntry(std::size_t i, const MemoFields* m) {
+    Entry& e = entries_[i];
+    if (m == nullptr || !m->InUse()) {
+        if (!e.valid) return false;
+        if (!e.fits) --unfit_;
+        e.valid = false;
+        e.cp932.clear();
+        changed_.push_back(i);
+        return true;
+    }
+    const MemoLabel1& l1 = m->label1;
+    const std::string& text = OptionIs(l1.tag, opt::kMacro, "1") ? m->label2.caption : l1.caption;
+    const std::int32_t numbers[6] = {m->top, m->left, m->width, m->height, l1.width, l1.height};
+    const bool same = e.valid && e.options == l1.tag && std::equal(numbers, numbers + 6, e.numbers) &&
+                      e.text == text && e.fontName == l1.font.name &&
+                      std::memcmp(&e.fontSize, &l1.font.size, sizeof(double)) == 0 &&
+                      e.bold == l1.font.bold && e.italic == l1.font.italic && e.back == m->backColor &&
+                      e.fore == l1.foreColor && e.picture == m->image1.tag;
+    if (same) return false;
+    if (e.valid && !e.fits) --unfit_;
+    e.options = l1.tag;
+    std::copy(numbers, numbers + 6, e.numbers);
+    e.text = text;
+    e.fontName = l1.font.name;
+    e.fontSize = l1.font.size;
+    e.bold = l1.font.bold;
+    e.italic = l1.font.italic;
+    e.back = m->backColor;
+    e.fore = l1.foreColor;
+    e.picture = m->image1.tag;
+    e.cp932.clear();
+    e.fits = AppendRecord(e.cp932, *m, true);
+    if (!e.fits) {
+        e.cp932.clear();
+        ++unfit_;
+    }
+    e.valid = true;
+    changed_.push_back(i);
+    return true;
+}
+
+bool SettingsEncoder::Refresh(const std::vector<const MemoFields*>& memos,
+                              const std::vector<std::size_t>* only) {
+    if (fresh_ || entries_.size() != memos.size()) {
+        fresh_ = false;
+        keptStale_ = true;
+        entries_.resize(memos.size());
+        for (std::size_t i = 0; i < memos.size(); ++i) RefreshEntry(i, memos[i]);
+        // Entries dropped by the resize no longer count.
+        unfit_ = static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                        [](const Entry& e) { return e.valid && !e.fits; }));
+        return true;
+    }
+    bool changed = false;
+    if (only != nullptr) {
+        for (const std::size_t i : *only) {
+            if (i < memos.size()) changed = RefreshEntry(i, memos[i]) || changed;
         }
-        const MemoLabel1& l1 = m->label1;
-        const std::string& text = OptionIs(l1.tag, opt::kMacro, "1") ? m->label2.caption : l1.caption;
-        const std::int32_t numbers[6] = {m->top, m->left, m->width, m->height, l1.width, l1.height};
-        const bool same = e.valid && e.options == l1.tag && std::equal(numbers, numbers + 6, e.numbers) &&
-                          e.text == text && e.fontName == l1.font.name &&
-                          std::memcmp(&e.fontSize, &l1.font.size, sizeof(double)) == 0 &&
-                          e.bold == l1.font.bold && e.italic == l1.font.italic && e.back == m->backColor &&
-                          e.fore == l1.foreColor && e.picture == m->image1.tag;
-        if (!same) {
-            changed = true;
-            e.options = l1.tag;
-            std::copy(numbers, numbers + 6, e.numbers);
-            e.text = text;
-            e.fontName = l1.font.name;
-            e.fontSize = l1.font.size;
-            e.bold = l1.font.bold;
-            e.italic = l1.font.italic;
-            e.back = m->backColor;
-            e.fore = l1.foreColor;
-            e.picture = m->image1.tag;
-            e.cp932.clear();
-            e.fits = AppendRecord(e.cp932, *m, true);
-            if (!e.fits) e.cp932.clear();
-            e.valid = true;
-        }
+    } else {
+        for (std::size_t i = 0; i < memos.size(); ++i) changed = RefreshEntry(i, memos[i]) || changed;
     }
     return changed;
+}
+
+bool SettingsEncoder::UpdateKeptFile() {
+    if (unfit_ != 0) {
+        // Not CP932: the kept file is made anew once the file can be CP932 again.
+        keptStale_ = true;
+        changed_.clear();
+        return false;
+    }
+    if (keptStale_) {
+        kept_.clear();
+        std::size_t total = 0;
+        for (const Entry& e : entries_) total += e.cp932.size();
+        kept_.reserve(total);
+        keptOffsets_.resize(entries_.size() + 1);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            keptOffsets_[i] = kept_.size();
+            kept_.append(entries_[i].cp932);
+        }
+        keptOffsets_[entries_.size()] = kept_.size();
+        keptStale_ = false;
+    } else if (!changed_.empty()) {
+        std::sort(changed_.begin(), changed_.end());
+        changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+        const bool sameLengths = std::all_of(changed_.begin(), changed_.end(), [this](std::size_t i) {
+            return entries_[i].cp932.size() == keptOffsets_[i + 1] - keptOffsets_[i];
+        });
+        if (sameLengths) {
+            // Nothing moves: each changed record is written over its old bytes.
+            for (const std::size_t i : changed_) {
+                std::memcpy(kept_.data() + keptOffsets_[i], entries_[i].cp932.data(),
+                            entries_[i].cp932.size());
+            }
+        } else {
+            // The unchanged records between two changed ones go over in one piece.
+            std::string next;
+            std::size_t total = kept_.size();
+            for (const std::size_t i : changed_) {
+                total = total - (keptOffsets_[i + 1] - keptOffsets_[i]) + entries_[i].cp932.size();
+            }
+            next.reserve(total);
+            std::size_t from = 0;  // the first entry not yet copied
+            for (const std::size_t i : changed_) {
+                next.append(kept_, keptOffsets_[from], keptOffsets_[i] - keptOffsets_[from]);
+                next.append(entries_[i].cp932);
+                from = i + 1;
+            }
+            next.append(kept_, keptOffsets_[from], kept_.size() - keptOffsets_[from]);
+            // The offsets after each changed record move by what it grew or shrank.
+            std::ptrdiff_t shift = 0;
+            std::size_t c = 0;
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                const std::size_t oldStart = keptOffsets_[i];
+                const std::size_t oldEnd = keptOffsets_[i + 1];
+                keptOffsets_[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldStart) + shift);
+                if (c < changed_.size() && changed_[c] == i) {
+                    shift += static_cast<std::ptrdiff_t>(entries_[i].cp932.size()) -
+                             static_cast<std::ptrdiff_t>(oldEnd - oldStart);
+                    ++c;
+                }
+            }
+            keptOffsets_[entries_.size()] = next.size();
+            kept_ = std::move(next);
+        }
+    }
+    changed_.clear();
+    // CP932 bytes that happen to be well-formed UTF-8 go out as UTF-8 with its mark instead.
+    return !LooksLikeUtf8(kept_);
 }
 
 EncodedFile SettingsEncoder::Assemble(const std::vector<const MemoFields*>& memos) const {
@@ -709,11 +801,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSt
 void SettingsFile::SetPath(std::string path) {
     path_ = std::move(path);
     haveLast_ = false;
+    ClearMarks();
 }
 
 ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     backupPending_ = false;
     backupWanted_ = false;
+    ClearMarks();
+    fullSaveDue_ = true;
     haveLast_ = false;
     std::string bytes;
     bool truncated = false;
@@ -746,26 +841,52 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
         lastStamp_ = stamp;
         haveLast_ = true;
         lastFromLoad_ = true;
+        lastIsKept_ = false;
     }
     return parsed;
 }
 
-bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
+void SettingsFile::MarkChanged(std::size_t index) {
+    if (index >= isMarked_.size()) isMarked_.resize(index + 1);
+    if (isMarked_[index]) return;
+    isMarked_[index] = true;
+    marked_.push_back(index);
+}
+
+void SettingsFile::ClearMarks() {
+    for (const std::size_t i : marked_) isMarked_[i] = false;
+    marked_.clear();
+}
+
+bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) {
     backupNote_ = {};
-    std::vector<const MemoFields*> view;
-    view.reserve(memos.size());
-    for (MemoFields* m : memos) {
-        if (m == nullptr || !m->InUse()) continue;
+    if (fullSaveDue_) onlyMarked = false;
+    // Positions stay those of the list, free slots included, so that a mark names one record.
+    std::vector<const MemoFields*> view(memos.begin(), memos.end());
+    std::vector<std::size_t> marked;
+    marked.swap(marked_);
+    for (const std::size_t i : marked) isMarked_[i] = false;
+    const auto refreshFontOptions = [](MemoFields* m) {
+        if (m == nullptr || !m->InUse()) return;
         SetOption(m->label1.tag, opt::kStrike, m->label1.font.strike ? "1" : "0");
         SetOption(m->label1.tag, opt::kUnderline, m->label1.font.under ? "1" : "0");
-        view.push_back(m);
+    };
+    if (onlyMarked) {
+        for (const std::size_t i : marked) {
+            if (i < memos.size()) refreshFontOptions(memos[i]);
+        }
+    } else {
+        for (MemoFields* m : memos) refreshFontOptions(m);
     }
     // The same bytes again: no write while the file is still the one written, byte for byte.
-    const bool changed = encoder_.Refresh(view);
+    const bool changed = encoder_.Refresh(view, onlyMarked ? &marked : nullptr);
     const bool mayBeSame = haveLast_ && !backupPending_ && !backupWanted_;
-    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, lastBytes_, lastStamp_)) return true;
-    EncodedFile file = encoder_.Assemble(view);
-    if (mayBeSame && lastFromLoad_ && file.bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
+    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return true;
+    EncodedFile whole;
+    const bool kept = encoder_.UpdateKeptFile();
+    if (!kept) whole = encoder_.Assemble(view);
+    const std::string_view bytes = kept ? encoder_.KeptFile() : std::string_view(whole.bytes);
+    if (mayBeSame && lastFromLoad_ && bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
         return true;
     }
     haveLast_ = false;
@@ -780,14 +901,21 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos) {
         }
     }
     FileStamp stamp;
-    if (!WriteFileAtomically(path_, file.bytes, &stamp)) return false;
+    if (!WriteFileAtomically(path_, bytes, &stamp)) return false;
     ++writes_;
     backupPending_ = false;
     backupWanted_ = false;
+    fullSaveDue_ = false;
     seenKnown_ = true;
     seenStamp_ = stamp;
-    seenHash_ = HashBytes(file.bytes);
-    lastBytes_ = std::move(file.bytes);
+    seenHash_ = HashBytes(bytes);
+    lastIsKept_ = kept;
+    if (kept) {
+        lastBytes_.clear();
+        lastBytes_.shrink_to_fit();
+    } else {
+        lastBytes_ = std::move(whole.bytes);
+    }
     lastStamp_ = stamp;
     haveLast_ = true;
     lastFromLoad_ = false;

@@ -75,14 +75,23 @@ std::string ResolveFileLinks(const std::string& path);
 
 // EncodeSettings for repeated saves of one memo set: each record's bytes are kept with the values
 // they were made from, and a record whose values are unchanged since the last save is not formatted
-// and converted again. Gives exactly what EncodeSettings gives.
+// and converted again. The CP932 file is kept too, and a save puts only the changed records into it:
+// the runs of records between them are copied in one piece, or nothing moves when a record keeps
+// its length. Gives exactly what EncodeSettings gives.
 class SettingsEncoder {
 public:
     EncodedFile Encode(const std::vector<const MemoFields*>& memos);
-    // The two halves of Encode: brings the kept records up to date (true when the bytes differ from
-    // those of the call before), then puts the file together.
-    bool Refresh(const std::vector<const MemoFields*>& memos);
+    // Brings the kept records up to date (true when the bytes differ from those of the call before).
+    // With only, just the records at those positions are looked at and the others are taken to be
+    // as they were; without it, or when the number of memos changed, every record is compared.
+    bool Refresh(const std::vector<const MemoFields*>& memos, const std::vector<std::size_t>* only = nullptr);
+    // The whole file from the kept records, put together anew.
     EncodedFile Assemble(const std::vector<const MemoFields*>& memos) const;
+    // Puts the records changed since the call before into the kept file; false when the file cannot
+    // be CP932 (then Assemble or EncodeSettings gives it).
+    bool UpdateKeptFile();
+    // The kept file, as the last UpdateKeptFile left it.
+    std::string_view KeptFile() const { return kept_; }
 
 private:
     struct Entry {
@@ -95,8 +104,16 @@ private:
         bool fits = false;  // every character had a CP932 form
         std::string cp932;  // the record's bytes, when it fits
     };
+    // Compares entry i with memo m, making its bytes again when they differ; true when they did.
+    bool RefreshEntry(std::size_t i, const MemoFields* m);
+
     std::vector<Entry> entries_;
     bool fresh_ = true;
+    std::size_t unfit_ = 0;                 // valid entries without a CP932 form
+    std::vector<std::size_t> changed_;      // entries remade since the kept file was last updated
+    bool keptStale_ = true;                 // the kept file must be put together anew
+    std::string kept_;                      // the CP932 file of the entries
+    std::vector<std::size_t> keptOffsets_;  // where each entry's record starts in kept_, and the end
 };
 
 // The settings file at one path, remembering whether the last load stopped at a read error or was
@@ -116,8 +133,9 @@ public:
     // Refreshes option characters 5 and 6 of each memo in use from its font, keeps the old file as
     // path + ".bak" when a backup is pending, then rewrites the file. When the bytes are those last
     // written (or loaded) and the file is unchanged since, nothing is written. False when either
-    // write failed.
-    bool Save(const std::vector<MemoFields*>& memos);
+    // write failed. The list holds every slot in order (free ones write nothing). onlyMarked: only
+    // the records marked since the last save are looked at, the others taken to be as last saved.
+    bool Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
 
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
@@ -149,8 +167,16 @@ public:
     // stamp tells first, then the bytes (a file only touched, or written back alike, is the same).
     bool ChangedOnDisk();
 
+    // Marks the record at this position of the save's list (the memo's slot) as changed since the last
+    // save, for a save with onlyMarked. Every save clears the marks; a record is marked once.
+    void MarkChanged(std::size_t index);
+
 private:
     bool KeepBackupSomewhere(const std::string& target);
+    void ClearMarks();
+    std::string_view LastBytes() const {
+        return lastIsKept_ ? encoder_.KeptFile() : std::string_view(lastBytes_);
+    }
 
     std::string path_;
     bool backupPending_ = false;
@@ -158,6 +184,7 @@ private:
     BackupNote backupNote_;
     bool haveLast_ = false;  // lastBytes_ and lastStamp_ describe the file as it is on disk
     bool lastFromLoad_ = false;
+    bool lastIsKept_ = false;  // the bytes last written are the encoder's kept file, not lastBytes_
     std::string lastBytes_;
     FileStamp lastStamp_;
     std::size_t writes_ = 0;
@@ -166,6 +193,11 @@ private:
     bool seenKnown_ = false;
     FileStamp seenStamp_;
     std::uint64_t seenHash_ = 0;
+    std::vector<std::size_t> marked_;  // each position once
+    std::vector<bool> isMarked_;
+    // A file was read since the last save: the memos may differ from what the encoder last saw in
+    // any slot, so the next save looks at every one, marked or not.
+    bool fullSaveDue_ = false;
 };
 
 }  // namespace kamiba
