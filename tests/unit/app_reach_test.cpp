@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/reach.h"
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
-class ReachTest : public PlacementFixture {};
+class ReachTest : public MemoFixture {};
 
 TEST(CheckIncomingTextTest, RefusesBadTextAndNormalisesGoodText) {
     struct Row {

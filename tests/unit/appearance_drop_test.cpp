@@ -7,13 +7,13 @@
 #include "app/handlers.h"
 #include "appearance/dropped_files.h"
 #include "common/cp932.h"
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
-class DropTest : public PlacementFixture {
+class DropTest : public MemoFixture {
 protected:
     void StartDropping(const std::vector<std::string>& records) {
         std::string file;

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "appearance/picture_commands.h"
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
 using enum MenuItem;
 
-class PictureCommandTest : public PlacementFixture {
+class PictureCommandTest : public MemoFixture {
 protected:
     std::string WithPicture(const std::string& text, int width, int height, const std::string& picture) {
         return Record(text, 1000, 1000, width, height, "0000000000", picture);

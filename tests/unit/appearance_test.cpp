@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
@@ -68,7 +68,7 @@ bool OpensColourDialog(Changes c) {
     return c != Changes::Alignment && !OpensFontDialog(c);
 }
 
-class AppearanceCommand : public PlacementFixture,
+class AppearanceCommand : public MemoFixture,
                           public ::testing::WithParamInterface<std::tuple<CommandRow, bool>> {
 protected:
     void SetUp() override {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(TwelveCommands, AppearanceCommand, ::testing::ValuesIn(
                                     (std::get<1>(row.param) ? "_Ok" : "_Cancel");
                          });
 
-class AppearanceTest : public PlacementFixture {};
+class AppearanceTest : public MemoFixture {};
 
 TEST_F(AppearanceTest, StrikethroughAndUnderlineReachTheOptionStringAtTheSave) {
     StartWith({Record("a")});

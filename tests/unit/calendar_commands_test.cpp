@@ -9,8 +9,8 @@
 #include "calendar/calendar.h"
 #include "calendar/text_calendar.h"
 #include "common/text.h"
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
@@ -24,7 +24,7 @@ const MenuItem kModeItems[] = {MenuItem::CALENDAR_AUTO_IMG_KON, MenuItem::CALEND
 
 const std::string kMarch1995 = BuildTextCalendar("1995/03");
 
-class CalendarCommandTest : public PlacementFixture {
+class CalendarCommandTest : public MemoFixture {
 protected:
     CalendarCommandTest() { platform.now = DateTime{1995y / March / 15d, 14, 7, 0}; }
 

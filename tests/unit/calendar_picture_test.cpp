@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "unit/placement_fixture.h"
+#include "fake/memo_fixture.h"
 
 namespace kamiba {
 namespace {
@@ -29,7 +29,7 @@ const Rgb kRed = MakeRgb(255, 0, 0);
 const Rgb kBlue = MakeRgb(0, 0, 255);
 const Rgb kWhite = MakeRgb(255, 255, 255);
 
-class PictureCalendarTest : public PlacementFixture {
+class PictureCalendarTest : public MemoFixture {
 protected:
     PictureCalendarTest() { platform.now = DateTime{1995y / March / 15d, 14, 7, 0}; }
 

@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "fake/memo_fixture.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
 using enum MenuItem;
 
-class ClipboardTest : public PlacementFixture {};
+class ClipboardTest : public MemoFixture {};
 
 TEST_F(ClipboardTest, CopyThenAppendCopiesJoinWithoutSeparator) {
     StartWith({Record("X"), Record("A", 5000), Record("B\r\nb", 1000, 4000)});

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/format_value.h"
+#include "fake/memo_fixture.h"
 #include "macro/macro.h"
 #include "model/memo_set.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
@@ -35,7 +35,7 @@ std::string ColouredRecord(const std::string& text, const std::string& options, 
     return r;
 }
 
-class MacroMemoTest : public PlacementFixture {
+class MacroMemoTest : public MemoFixture {
 protected:
     MacroMemoTest() { platform.now = At(1995, 3, 15, 14, 7); }
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "calendar/clock.h"
+#include "fake/memo_fixture.h"
 #include "placement/placement.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
-class PlacementMoveTest : public PlacementFixture {};
+class PlacementMoveTest : public MemoFixture {};
 
 TEST_F(PlacementMoveTest, BandZonesAndPointers) {
     // Left 1000, Top 1000, 3000 x 1500.
@@ -55,7 +55,7 @@ void PrintTo(const ResizeRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-class PlacementResizeTest : public PlacementFixture, public testing::WithParamInterface<ResizeRow> {};
+class PlacementResizeTest : public MemoFixture, public testing::WithParamInterface<ResizeRow> {};
 
 TEST_P(PlacementResizeTest, DragsTheBand) {
     const ResizeRow& r = GetParam();

@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "fake/memo_fixture.h"
 #include "placement/placement.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
-class PlacementStyleTest : public PlacementFixture {
+class PlacementStyleTest : public MemoFixture {
 protected:
     std::string OptionsOf(int slot) { return MemoAt(slot).label1.tag; }
 };

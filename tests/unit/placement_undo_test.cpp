@@ -4,14 +4,14 @@
 #include <string>
 
 #include "common/title.h"
+#include "fake/memo_fixture.h"
 #include "model/memo_set.h"
 #include "placement/placement.h"
-#include "unit/placement_fixture.h"
 
 namespace kamiba {
 namespace {
 
-class PlacementUndoTest : public PlacementFixture {
+class PlacementUndoTest : public MemoFixture {
 protected:
     bool PutBackEnabled() {
         const bool popup = platform.MenuOf(MenuItem::M_FILE_MODOSU).enabled;

@@ -9,10 +9,11 @@
 
 #include "fake/program_fixture.h"
 
-// Memos on the fake platform driven through the same events the window system sends.
+// The general fixture of the core tests: memos on the fake platform, started from records and driven
+// through the same events the window system sends (clicks, drags, the pop-up menu's choices).
 namespace kamiba {
 
-class PlacementFixture : public ProgramFixture {
+class MemoFixture : public ProgramFixture {
 protected:
     // Writes these records and starts the program on them.
     void StartWith(const std::vector<std::string>& records) {
