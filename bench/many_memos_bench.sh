@@ -51,7 +51,7 @@ for count in $COUNTS; do
         [ "$made" -ge "$count" ] && break
         ((elapsed < LIMIT * 1000)) || break
         if ((elapsed >= next_probe)); then
-            popups+=("$(("$PROBE" popup 60000 xdotool mousemove 40 30 click 3 || true) | tr -d '\n')@$((elapsed / 1000))s")
+            popups+=("$( ("$PROBE" popup 60000 xdotool mousemove 40 30 click 3 || true) | tr -d '\n')@$((elapsed / 1000))s")
             xdotool key Escape
             next_probe=$((elapsed + INTERVAL * 1000))
         fi
@@ -73,7 +73,7 @@ for count in $COUNTS; do
     # A new server for the next count: the last one may hold on to what the program had.
     bench_stop_x
     WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
-    INI="$WORK/KAMIBA.INI"
+    INI="$WORK/KAMIBA.INI"  # read by bench_start_x and bench_write_memos
     XVFB_PID=
     bench_start_x
 done
