@@ -35,6 +35,7 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     }
     kamiba::ChooseDisplayPlatform(argc, argv);
     kamiba::ChooseInputMethod();
+    kamiba::ChooseBackingStores(kamiba::SettingsPathFromEnvironment());
     // While Qt connects to the display, another thread builds the code page tables that reading the
     // settings file needs and reads the font family names that choosing the default font needs.
     std::thread prepare([] {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "design/window_design.h"
@@ -323,6 +324,12 @@ void QtPlatform::SetTimerEnabled(bool on) {
 bool QtPlatform::RequestStartUpBatch() {
     startUpBatch_.start(0);
     return true;
+}
+
+std::int64_t QtPlatform::SteadyMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void QtPlatform::Quit() {

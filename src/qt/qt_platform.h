@@ -77,6 +77,7 @@ public:
     void WatchSettingsFile() override;
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
+    std::int64_t SteadyMilliseconds() const override;
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu

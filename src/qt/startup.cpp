@@ -47,9 +47,30 @@ QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaI
 
 std::string SettingsPathFromEnvironment() {
     if (const char* raw = std::getenv("KAMIBA_INI"); raw != nullptr && *raw != '\0') return raw;
-    return QFile::encodeName(
-               ResolveSettingsPath(QCoreApplication::applicationDirPath(), QString(), ConfigHome()))
-        .toStdString();
+    // Before the application object exists Qt knows no folder of the program: it is the executable's.
+    const QString programFolder =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    return QFile::encodeName(ResolveSettingsPath(programFolder, QString(), ConfigHome())).toStdString();
+}
+
+bool HoldsAtLeastLines(const std::string& path, std::size_t lines) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (lines == 0) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    std::size_t seen = 0;
+    QByteArray chunk;
+    while (!(chunk = file.read(1 << 16)).isEmpty()) {
+        seen += static_cast<std::size_t>(chunk.count('\n'));
+        if (seen >= lines) return true;
+    }
+    return false;
+}
+
+void ChooseBackingStores(const std::string& settingsPath) {
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") || settingsPath.empty()) return;
+    if (HoldsAtLeastLines(settingsPath, kSharedMemoryMemoLimit)) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 void ChooseDisplayPlatform(int argc, char** argv) {

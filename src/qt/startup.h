@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <string>
 
 // What happens before and around the program's start: the display platform, the settings path, the
@@ -25,6 +26,21 @@ QString ConfigHome();
 // as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it. Empty when
 // there is no place for it: no home folder is known.
 std::string SettingsPathFromEnvironment();
+
+// Each memo window keeps its picture for the X server in one mapping of memory shared with it, and
+// the system allows a process (the program, and the X server with all its clients together) about
+// 65,000 mappings: from this many memos on, the windows keep their pictures in the program's own
+// memory and send them to the X server, which costs a normal memo nothing measurable.
+inline constexpr std::size_t kSharedMemoryMemoLimit = 20000;
+
+// Whether the file at path holds at least `lines` line breaks (false when it cannot be read); it is
+// read no further than that.
+bool HoldsAtLeastLines(const std::string& path, std::size_t lines);
+
+// Tells Qt to keep the memo windows' pictures out of shared memory when the settings file holds
+// kSharedMemoryMemoLimit memos or more (a memo is a line), unless the user chose by QT_XCB_NO_MITSHM.
+// Call before the application object exists.
+void ChooseBackingStores(const std::string& settingsPath);
 
 // Under a Wayland session with an X display and no platform chosen by the user, the memos need the X11
 // platform (XWayland) for exact window positions. Call before the application object exists.

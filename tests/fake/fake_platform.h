@@ -195,6 +195,8 @@ public:
         if (batchStartUp) ++batchRequests;
         return batchStartUp;
     }
+    // A clock that moves on by clockStep at every reading.
+    std::int64_t SteadyMilliseconds() const override { return clockMs += clockStep; }
 
     // --- helpers for tests
     // The live window last created for a slot, or nullptr.
@@ -271,6 +273,8 @@ public:
     bool timerEnabled = false;
     bool batchStartUp = false;
     int batchRequests = 0;
+    mutable std::int64_t clockMs = 0;
+    std::int64_t clockStep = 0;
     std::vector<bool> timerLog;
     int beeps = 0;
     int quitCalls = 0;

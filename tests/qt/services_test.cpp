@@ -280,5 +280,51 @@ TEST(QtStartupTest, WaylandWithAnXDisplayUsesTheX11Platform) {
     }
 }
 
+TEST(QtStartupTest, ManyMemosKeepTheirWindowsPicturesOutOfSharedMemory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QFile::encodeName(path).toStdString();
+    };
+    const QByteArray record = "\"0000000000\",0,0,2250,1125,2160,1035,\"x\",\"IPAGothic\",9,0,0,0,0,\"\"\r\n";
+    struct Row {
+        const char* name;
+        std::string path;
+        std::size_t lines;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"Missing", dir.filePath(QStringLiteral("none")).toStdString(), 1, false},
+        {"Empty", write("empty", {}), 1, false},
+        {"OneShort", write("two", record.repeated(2)), 3, false},
+        {"LastWithoutItsBreak", write("chopped", record.repeated(3).chopped(2)), 3, false},
+        {"Exactly", write("three", record.repeated(3)), 3, true},
+        // Far more than one read of the file holds.
+        {"AcrossReads", write("many", record.repeated(2000)), 2000, true},
+    };
+    for (const Row& r : rows) EXPECT_EQ(HoldsAtLeastLines(r.path, r.lines), r.expected) << r.name;
+
+    const QByteArray saved = qgetenv("QT_XCB_NO_MITSHM");
+    const std::string few = write("few", record.repeated(10));
+    const std::string many = write("limit", record.repeated(static_cast<qsizetype>(kSharedMemoryMemoLimit)));
+    qunsetenv("QT_XCB_NO_MITSHM");
+    ChooseBackingStores(few);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+    ChooseBackingStores(many);
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), QByteArray("1"));
+    // The user's choice stands.
+    qputenv("QT_XCB_NO_MITSHM", "");
+    ChooseBackingStores(many);
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), QByteArray(""));
+    if (saved.isNull())
+        qunsetenv("QT_XCB_NO_MITSHM");
+    else
+        qputenv("QT_XCB_NO_MITSHM", saved);
+}
+
 }  // namespace
 }  // namespace kamiba

@@ -176,6 +176,28 @@ TEST_F(StartUpTest, ManyMemosAreShownInBatchesAndTheRestOfTheStartUpFollowsTheLa
         << "/right did not arrange the memos after the last batch";
 }
 
+// A batch whose windows come slowly ends before its count, so that the memos shown answer between
+// batches; the memos after it come in the next.
+TEST_F(StartUpTest, ASlowBatchEndsEarlyAndTheNextGoesOn) {
+    const int count = kFirstStartUpBatch + 10;
+    std::string file;
+    for (int i = 0; i < count; ++i)
+        file += Record("m" + std::to_string(i), 10 * i, 100, 1500, 750, "0000000000");
+    WriteSettings(file);
+    platform.batchStartUp = true;
+    ASSERT_TRUE(Start(""));
+    // Every memo shown takes a quarter of the time a batch may run.
+    platform.clockStep = kStartUpBatchMs / 4;
+    OnStartUpBatch(*program);
+    EXPECT_EQ(platform.batchRequests, 2);
+    ASSERT_NE(Window(kFirstStartUpBatch + 3), nullptr);
+    EXPECT_EQ(Window(kFirstStartUpBatch + 4), nullptr) << "the batch ran past its time";
+    for (int asked = 0; program->StartUpNext >= 0 && asked < count; ++asked) OnStartUpBatch(*program);
+    EXPECT_EQ(program->StartUpNext, -1);
+    ASSERT_NE(Window(count - 1), nullptr);
+    EXPECT_TRUE(Window(count - 1)->visible);
+}
+
 TEST_F(StartUpTest, OnlyTheDropSwitchInOneCaseMakesMemoWindowsAcceptFiles) {
     struct Row {
         const char* commandLine;

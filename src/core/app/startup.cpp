@@ -108,7 +108,11 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
 void OnStartUpBatch(Program& p) {
     if (p.Ended || p.StartUpNext < 0) return;
-    p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, kStartUpBatch);
+    const std::int64_t begun = p.platform.SteadyMilliseconds();
+    for (int shown = 0; shown < kStartUpBatch && p.StartUpNext <= p.LastMemoIndex; ++shown) {
+        p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, 1);
+        if (p.platform.SteadyMilliseconds() - begun >= kStartUpBatchMs) break;
+    }
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) return;
     ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
     FinishStartUp(p);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "model/program.h"
@@ -19,6 +20,10 @@ void AfterSettingsFileApplied(Program& p);
 // memos shown answer the user between batches.
 inline constexpr int kFirstStartUpBatch = 1000;
 inline constexpr int kStartUpBatch = 250;
+// A batch after the first also ends once it has run this long: with tens of thousands of windows
+// each new one costs the X server more (it walks all the others), and the memos shown still answer
+// a click at once.
+inline constexpr std::int64_t kStartUpBatchMs = 40;
 
 // Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
 void CheckMemosOnScreen(Program& p);

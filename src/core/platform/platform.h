@@ -201,6 +201,9 @@ public:
     // handled (and no handler or modal thing is running); false when the platform cannot, and the
     // caller goes on at once.
     virtual bool RequestStartUpBatch() { return false; }
+    // Milliseconds of a steady clock, for how long a batch of the start-up has run; a platform
+    // without one gives 0, and its batches end by their count alone.
+    virtual std::int64_t SteadyMilliseconds() const { return 0; }
 };
 
 }  // namespace kamiba
