@@ -1,5 +1,6 @@
 // Parse, write, parse: after the first save the file is stable, and the second read gives the memos
 // the first one gave.
+#include <cstddef>
 #include <vector>
 
 #include "fuzz_util.h"
@@ -41,6 +42,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.label2.caption += "y";
         ++m.left;
         fuzz::Check(encoder.Encode(ptrs).bytes == EncodeSettings(ptrs).bytes, "a change is written");
+
+        // A save of the marked memos alone puts only their records into the kept file: after each
+        // change (longer, shorter, moved, removed) it is the file written afresh, byte for byte.
+        SettingsEncoder kept;
+        kept.Refresh(ptrs);
+        if (kept.UpdateKeptFile()) {
+            fuzz::Check(kept.KeptFile() == EncodeSettings(ptrs).bytes, "the kept file is the file");
+        }
+        for (std::size_t round = 0; round < 4; ++round) {
+            const std::size_t i = (size + round * 7) % second.memos.size();
+            MemoFields& changed = second.memos[i];
+            switch ((size + round) % 4) {
+                case 0:
+                    changed.label1.caption += "\r\nもう一行";
+                    break;
+                case 1:
+                    changed.label1.caption.clear();
+                    break;
+                case 2:
+                    changed.top += 15;
+                    break;
+                default:
+                    changed.tag.clear();
+                    break;
+            }
+            const std::vector<std::size_t> only{i};
+            kept.Refresh(ptrs, &only);
+            if (kept.UpdateKeptFile()) {
+                fuzz::Check(kept.KeptFile() == EncodeSettings(ptrs).bytes, "a marked change is written");
+            }
+        }
     }
     return 0;
 }
