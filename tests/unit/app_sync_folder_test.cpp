@@ -84,6 +84,22 @@ TEST_F(SyncFolderTest, TheWatcherFiringWithoutAChangeDoesNothing) {
     EXPECT_EQ(platform.watchCalls, 1) << "watched from the start-up on";
 }
 
+// After a save the file is compared with the bytes that save wrote: the same bytes in a new file are
+// no change, other bytes of the same length are.
+TEST_F(SyncFolderTest, AfterASaveTheSameBytesAgainAreNoChangeAndOthersOfTheSameLengthAre) {
+    StartWith(A() + B());
+    Drag(0, 150, 75);
+    const std::size_t writes = program->Settings.WriteCount();
+    FakeMemoWindow* b = Window(1);
+    EXPECT_TRUE(ChangeBehind(A(1650, 375) + B()));
+    EXPECT_FALSE(program->Settings.ChangedOnDisk());
+    EXPECT_EQ(b->geometry, (TwipRect{1500, 3000, 3000, 1500}));
+
+    EXPECT_TRUE(ChangeBehind(A(1650, 375) + B(1500, 3015)));
+    EXPECT_EQ(b->geometry, (TwipRect{1500, 3015, 3000, 1500})) << "a move of the same length is seen";
+    EXPECT_EQ(program->Settings.WriteCount(), writes);
+}
+
 TEST_F(SyncFolderTest, AFileTheReaderCannotUseLeavesTheMemosShown) {
     StartWith(A() + B());
     EXPECT_TRUE(ChangeBehind("\"broken"));

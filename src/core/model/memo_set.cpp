@@ -159,8 +159,16 @@ bool SaveMemos(Program& p, bool onlyMarked) {
     const std::size_t count = static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0));
     memos.reserve(count);
     for (std::size_t i = 0; i < count && i < p.Memos.size(); ++i) memos.push_back(&p.Memos[i]);
+    // A save of the marked memos writes their records alone: only they are what the file now holds.
+    std::vector<std::size_t> marked;
+    const bool partial = onlyMarked && !p.Settings.FullSaveDue();
+    if (partial) marked = p.Settings.Marked();
     if (p.Settings.Save(memos, onlyMarked)) {
-        MarkMemosSynced(p);
+        if (partial) {
+            MarkMemosSynced(p, marked);
+        } else {
+            MarkMemosSynced(p);
+        }
         const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
         const std::string usual = p.Settings.Path() + ".bak";
         if (!note.keptAt.empty()) {

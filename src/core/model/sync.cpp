@@ -194,11 +194,23 @@ bool ReloadSettingsFile(Program& p) {
     return true;
 }
 
+namespace {
+
+void MarkSynced(Memo& m) {
+    m.synced = m.InUse();
+    if (m.synced) m.syncedHash = RecordHash(m);
+}
+
+}  // namespace
+
 void MarkMemosSynced(Program& p) {
     p.RemovedSinceSync.clear();
-    for (Memo& m : p.Memos) {
-        m.synced = m.InUse();
-        if (m.synced) m.syncedHash = RecordHash(m);
+    for (Memo& m : p.Memos) MarkSynced(m);
+}
+
+void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked) {
+    for (const std::size_t i : marked) {
+        if (i < p.Memos.size()) MarkSynced(p.Memos[i]);
     }
 }
 

@@ -20,8 +20,10 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> fileMemos);
 // the reader and applies it; false when nothing was applied. Never writes the file.
 bool ReloadSettingsFile(Program& p);
 
-// After a save: every memo in use is now what the file holds.
+// After a save: every memo in use is now what the file holds. After a save of the marked memos alone,
+// only they are (the others' records in the file are those they had).
 void MarkMemosSynced(Program& p);
+void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked);
 
 // How many conflict copies one pass merges; the rest wait for the next pass.
 inline constexpr std::size_t kMaxConflictCopiesPerPass = 8;

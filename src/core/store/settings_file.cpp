@@ -817,6 +817,8 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
     seenKnown_ = status != ReadStatus::Failed;
     seenStamp_ = status == ReadStatus::Ok ? stamp : FileStamp{};
     seenHash_ = HashBytes(bytes);
+    seenIsLast_ = false;
+    seenHashKnown_ = true;
     switch (status) {
         case ReadStatus::Missing:
             return {};
@@ -884,6 +886,12 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return true;
     EncodedFile whole;
     const bool kept = encoder_.UpdateKeptFile();
+    // The kept file may now hold bytes not yet written: until a write succeeds, the bytes last written
+    // are no longer at hand to be hashed.
+    if (seenIsLast_ && kept) {
+        seenIsLast_ = false;
+        seenHashKnown_ = false;
+    }
     if (!kept) whole = encoder_.Assemble(view);
     const std::string_view bytes = kept ? encoder_.KeptFile() : std::string_view(whole.bytes);
     if (mayBeSame && lastFromLoad_ && bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
@@ -908,7 +916,10 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     fullSaveDue_ = false;
     seenKnown_ = true;
     seenStamp_ = stamp;
-    seenHash_ = HashBytes(bytes);
+    // The bytes written stay at hand (LastBytes): they are hashed only when a file of the same size
+    // but another stamp has to be compared with them, not at every save.
+    seenIsLast_ = true;
+    seenHashKnown_ = true;
     lastIsKept_ = kept;
     if (kept) {
         lastBytes_.clear();
@@ -929,10 +940,16 @@ bool SettingsFile::ChangedOnDisk() {
     if (seenKnown_ && StampOf(st) == seenStamp_) return false;
     // Another size is other bytes.
     if (!seenKnown_ || static_cast<long long>(st.st_size) != seenStamp_.size) return true;
+    // Another stamp after a save that did not get written: read it again, to be safe.
+    if (!seenHashKnown_) return true;
     std::string bytes;
     bool truncated = false;
     FileStamp stamp;
     if (ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp) != ReadStatus::Ok) return false;
+    if (seenIsLast_) {
+        seenHash_ = HashBytes(LastBytes());
+        seenIsLast_ = false;
+    }
     if (stamp.size == seenStamp_.size && HashBytes(bytes) == seenHash_) {
         seenStamp_ = stamp;
         return false;

@@ -170,6 +170,10 @@ public:
     // Marks the record at this position of the save's list (the memo's slot) as changed since the last
     // save, for a save with onlyMarked. Every save clears the marks; a record is marked once.
     void MarkChanged(std::size_t index);
+    // The positions marked since the last save, and whether the next save looks at every record anyway
+    // (a file was read since the last save).
+    const std::vector<std::size_t>& Marked() const { return marked_; }
+    bool FullSaveDue() const { return fullSaveDue_; }
 
 private:
     bool KeepBackupSomewhere(const std::string& target);
@@ -193,6 +197,8 @@ private:
     bool seenKnown_ = false;
     FileStamp seenStamp_;
     std::uint64_t seenHash_ = 0;
+    bool seenIsLast_ = false;          // seenHash_ is still to be taken from LastBytes()
+    bool seenHashKnown_ = false;       // seenHash_ (or LastBytes()) describes the file last read or written
     std::vector<std::size_t> marked_;  // each position once
     std::vector<bool> isMarked_;
     // A file was read since the last save: the memos may differ from what the encoder last saw in
