@@ -6,7 +6,7 @@
 
 #include "model/memo_set.h"
 #include "qt/convert.h"
-#include "qt/memo_widget.h"
+#include "qt/memo_window.h"
 
 namespace kamiba {
 

@@ -24,7 +24,7 @@
 #include "qt/convert.h"
 #include "qt/dialogs.h"
 #include "qt/fonts.h"
-#include "qt/memo_widget.h"
+#include "qt/memo_window.h"
 #include "qt/program_icon.h"
 #include "qt/startup.h"
 #include "qt/x11_window.h"

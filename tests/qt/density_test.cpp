@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "qt/convert.h"
-#include "qt/memo_widget.h"
+#include "qt/memo_window.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "qt/memo_widget.h"
+#include "qt/memo_window.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"

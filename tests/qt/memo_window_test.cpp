@@ -1,3 +1,5 @@
+#include "qt/memo_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,7 +19,6 @@
 
 #include "qt/convert.h"
 #include "qt/fonts.h"
-#include "qt/memo_widget.h"
 #include "qt/picture_corpus.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"

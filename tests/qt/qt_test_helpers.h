@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "qt/memo_widget.h"
+#include "qt/memo_window.h"
 #include "qt/qt_platform.h"
 
 namespace kamiba {
