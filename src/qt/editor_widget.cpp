@@ -46,7 +46,7 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     MemoFont font;
     font.name = ToStdString(DefaultMemoFontFamily());
     SetFont(font);
-    SetColors(design::kEditBoxBackColor, 0);
+    SetColors(design::kEditBoxBackColor, design::kEditBoxTextColor);
 
     menus_ = std::make_unique<MenuSet>(*menuBar(), [this](MenuItem item) {
         gate_.Deliver([item](EventSink& sink) { sink.MenuCommand(item); });

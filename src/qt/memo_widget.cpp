@@ -123,7 +123,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setAcceptDrops(false);
     setObjectName(QStringLiteral("Form2"));
     font_ = QFont(DefaultMemoFontFamily());
-    font_.setPointSizeF(9);
+    font_.setPointSizeF(design::kMemoFontPoints);
     UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);
 }

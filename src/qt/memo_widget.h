@@ -81,7 +81,7 @@ private:
     TwipsPerPixel tppY_;
     QColor back_ = ToQColor(design::kMemoBackColor);
     QString text_{QStringLiteral(" ")};
-    QColor textColour_{Qt::black};
+    QColor textColour_ = ToQColor(design::kMemoTextColor);
     QFont font_;
     Alignment alignment_ = Alignment::Left;
     TwipRect content_ = design::kMemoContentRect;

@@ -91,7 +91,7 @@ std::unique_ptr<MemoWindow> QtPlatform::CreateMemoWindow(int slot) {
 MemoFont QtPlatform::DefaultFont() const {
     MemoFont font;
     font.name = ToStdString(DefaultMemoFontFamily());
-    font.size = 9;
+    font.size = design::kMemoFontPoints;
     return font;
 }
 

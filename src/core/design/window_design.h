@@ -16,6 +16,9 @@ inline constexpr int kBand = 45;
 // A memo window as designed: its outer rectangle, colour and the text label inside it.
 inline constexpr TwipRect kMemoRect{510, 3270, 3765, 1095};
 inline constexpr Rgb kMemoBackColor = MakeRgb(128, 255, 128);
+// The text label's colour and font size (points) before a memo is given its own.
+inline constexpr Rgb kMemoTextColor = MakeRgb(0, 0, 0);
+inline constexpr double kMemoFontPoints = 9;
 inline constexpr std::int32_t kLabelWidth = 3615;
 inline constexpr std::int32_t kLabelHeight = 1095;
 // The designed memo's text area: the window less the band on every side.
@@ -24,12 +27,14 @@ inline constexpr TwipRect kMemoContentRect{kBand, kBand, kMemoRect.width - 2 * k
 
 // The hidden label's design colours (the macro source and the recorded colours).
 inline constexpr Rgb kLabel2BackColor = MakeRgb(192, 255, 192);
+inline constexpr Rgb kLabel2TextColor = MakeRgb(0, 0, 0);
 
 // The editor window as designed (its client area) and its edit box, which sits at the top-left
 // corner of the client area and is never moved from there.
 inline constexpr TwipRect kEditorRect{1020, 2160, 3735, 1110};
 inline constexpr TwipRect kEditBoxRect{0, 0, 3735, 1095};
 inline constexpr Rgb kEditBoxBackColor = MakeRgb(255, 255, 128);
+inline constexpr Rgb kEditBoxTextColor = MakeRgb(0, 0, 0);
 
 // The editor opens this high first, only to measure how its frame relates to a memo's text area.
 inline constexpr int kEditorMeasureHeight = 2000;

@@ -33,7 +33,7 @@ struct Memo : MemoFields {
 struct EditorState {
     MemoFont font;
     Rgb backColor = design::kEditBoxBackColor;
-    Rgb foreColor = 0;
+    Rgb foreColor = design::kEditBoxTextColor;
     std::string picturePath;
 };
 

@@ -15,7 +15,7 @@ enum class Alignment { Left = 0, Right = 1, Center = 2 };
 // strikethrough and underline).
 struct MemoFont {
     std::string name;
-    double size = 9;
+    double size = design::kMemoFontPoints;
     bool bold = false;
     bool italic = false;
     bool strike = false;
@@ -27,7 +27,7 @@ struct MemoFont {
 // The shown text label; its tag holds the option string.
 struct MemoLabel1 {
     std::string caption = " ";
-    Rgb foreColor = 0;
+    Rgb foreColor = design::kMemoTextColor;
     MemoFont font;
     Alignment alignment = Alignment::Left;
     std::int32_t width = design::kLabelWidth;
@@ -39,7 +39,7 @@ struct MemoLabel1 {
 struct MemoLabel2 {
     std::string caption = "Label2";
     Rgb backColor = design::kLabel2BackColor;
-    Rgb foreColor = 0;
+    Rgb foreColor = design::kLabel2TextColor;
 };
 
 // The picture; its tag holds the picture file path ("" = none).
