@@ -31,12 +31,8 @@ start_kamiba
 wait_for 15 windows_at_least "$APP_PID" 10 || { fail "the memos did not appear"; e2e_finish arrange_e2e; }
 wait_for 5 has_window "$APP_PID" "600 100 200 200" || fail "memo 0 is not at 600 100"
 
-# The pop-up menu of memo 0: 整　列 is the fifth item, 画面右 the first of its submenu, 画面右－並べる
-# the first of that one.
-xdotool mousemove 620 120 click 3
-popup_up() { windows_at_least "$APP_PID" 11; }
-wait_for 5 popup_up || fail "no pop-up menu"
-xdotool key --delay 100 Down Down Down Down Down Right Right Return
+# 画面右－並べる from the pop-up menu of memo 0.
+popup_choose 620 120 整　列 画面右 画面右－並べる
 
 in_place() {  # [width for all]
     local i left top width height
@@ -57,12 +53,9 @@ if ! wait_for 5 file_is_arranged; then
     diff <(file_of arranged | iconv -f CP932 -t UTF-8) <(settings_text) >&2
 fi
 
-# メモの幅を統一 from memo 0, now at pixel (1080, 201): the third item of 整　列.
-popup_closed() { ! windows_at_least "$APP_PID" 11; }
+# メモの幅を統一 from memo 0, now at pixel (1080, 201).
 wait_for 5 popup_closed || fail "the pop-up menu stays open"
-xdotool mousemove 1100 220 click 3
-wait_for 5 popup_up || fail "no pop-up menu on memo 0"
-xdotool key --delay 100 Down Down Down Down Down Right Down Down Return
+popup_choose 1100 220 整　列 メモの幅を統一
 if ! wait_for 5 in_place 3000; then
     fail "the memos do not all have memo 0's width where they stand"
     mapped_windows "$APP_PID" >&2

@@ -107,11 +107,8 @@ same_as() {
 same_as 300x200+400+100 300x200+800+100 || fail "the text calendar memo does not show the marked month"
 same_as 300x40+400+400 300x40+800+400 || fail "the clock memo does not show $clock"
 
-# 時計（年号） on memo F: the ninth entry of the pop-up menu is 自動更新, and its last item, which Up
-# reaches from the first, is the era clock.
-xdotool mousemove 460 620 click 3
-sleep 0.5
-xdotool key --delay 120 Down Down Down Down Down Down Down Down Down Right Up Return
+# 時計（年号） on memo F writes the era clock.
+popup_choose 460 620 自動更新 時計（年号）
 era_written() { settings_text | grep -qF "\"0300000000\",9000,6000,4500,600,4410,510,\"$era\","; }
 wait_for 5 era_written || fail "not \"$era\" in the file: $(settings_text | grep '9000,6000')"
 [ "$(date +'%Y/%m/%d %H:%M')" = "$minute" ] || fail "the minute changed during the test; run it again"

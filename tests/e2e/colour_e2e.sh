@@ -16,23 +16,16 @@ wait_for 5 has_window "$APP_PID" "100 300 200 100" || fail "no flat memo"
 
 dialog_shown() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '色の設定' >/dev/null; }
 dialog_closed() { ! dialog_shown; }
-# Opens 設定 - 色の設定 - item $1 with the keyboard (2 選択したメモの色, 4 すべてのメモの色; the
-# separator is skipped): the fourth item, its third, then that one.
+# Opens 設定 - 色の設定 - $1 with the keyboard.
 open_colour_dialog() {
     open_popup
-    xdotool key Down Down Down Down Right
-    sleep 0.2
-    xdotool key Down Down Right
-    sleep 0.2
-    local i
-    for ((i = 1; i < $1; i++)); do xdotool key Down; done
-    xdotool key Return
+    menu_choose 設定 色の設定 "$1"
     wait_for 10 dialog_shown || fail "no colour dialog"
     sleep 0.3
 }
 
 wait_for 5 pixel_is 250 180 '#FFFF80' || fail "the memo is not pale yellow at first: $(pixel 250 180)"
-open_colour_dialog 2
+open_colour_dialog 選択したメモの色
 # The dialog starts on the memo's colour (&H80FFFF); the typed colour replaces it.
 xdotool key alt+h ctrl+a
 xdotool type --delay 30 '#4080c0'
@@ -48,14 +41,14 @@ pixel_is 250 380 '#FFFF80' || fail "the other memo changed too: $(pixel 250 380)
 
 # Cancel leaves the memo and the file as they are.
 cp "$INI" "$WORK/before.ini"
-open_colour_dialog 2
+open_colour_dialog 選択したメモの色
 xdotool key Escape
 wait_for 5 dialog_closed || fail "the colour dialog did not close on Escape"
 sleep 0.5
 pixel_is 250 180 '#4080C0' || fail "Cancel changed the colour: $(pixel 250 180)"
 cmp -s "$INI" "$WORK/before.ini" || fail "Cancel changed the settings file"
 
-open_colour_dialog 4
+open_colour_dialog すべてのメモの色
 xdotool key alt+h ctrl+a
 xdotool type --delay 30 '#208040'
 xdotool key Return

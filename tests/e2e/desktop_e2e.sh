@@ -99,11 +99,8 @@ replace_unchanged() {  # "x y w h" of the memo, its text, name of the step
 replace_unchanged "100 100 200 100" memoA "memo A"
 replace_unchanged "500 0 200 100" memoB "memo B at the top edge"
 
-# メモ-新規 (the first item of the pop-up) on memo A, a text, 貼り付け: a third memo; editing it
-# leaves it where 貼り付け put it.
-xdotool mousemove 160 130 click 3
-sleep 0.5
-xdotool key --delay 100 Down Return
+# メモ-新規 on memo A, a text, 貼り付け: a third memo; editing it leaves it where 貼り付け put it.
+popup_choose 160 130 メモ-新規
 wait_for 5 editor_shown || fail "メモ-新規 opened no editor"
 xdotool type --delay 30 'new memo'
 click_menu_bar 20

@@ -65,8 +65,7 @@ wait_for 5 windows_exactly "$APP_PID" 1 || fail "the memo is not alone after Ctr
 
 # はがす on the locked memo: its message is a dialog of that memo, out of the task list.
 memo=$(memo_windows | head -n 1)
-# もどす is on after the 貼り替え: はがす is the fourth item from the bottom.
-popup_keys 150 130 Up Up Up Up Return
+popup_choose 150 130 はがす
 wait_for 5 editor_shown || fail "no message for the locked memo"
 sleep 0.3
 box=$(other_windows | head -n 1)

@@ -12,20 +12,13 @@ wait_for 15 has_window "$APP_PID" "100 100 200 100" || fail "no memo"
 
 dialog_shown() { xdotool search --all --onlyvisible --pid "$APP_PID" --name 'フォント' >/dev/null; }
 dialog_closed() { ! dialog_shown; }
-# Opens the fourth item of the pop-up (設定), then its item $1, then that one's item $2.
+# Opens 設定 - $1 - $2 of the pop-up.
 settei_command() {
     open_popup
-    xdotool key Down Down Down Down Right
-    sleep 0.2
-    local i
-    for ((i = 1; i < $1; i++)); do xdotool key Down; done
-    xdotool key Right
-    sleep 0.2
-    for ((i = 1; i < $2; i++)); do xdotool key Down; done
-    xdotool key Return
+    menu_choose 設定 "$1" "$2"
 }
 
-settei_command 1 1
+settei_command 文字の設定 選択したメモ
 wait_for 10 dialog_shown || fail "no font dialog"
 sleep 0.3
 # The face list shows Japanese names: IPA明朝 follows IPAゴシック, the memo's face.
@@ -49,7 +42,7 @@ dark_columns() {
 first_dark() { dark_columns | head -n 1; }
 left=$(first_dark)
 [ -n "$left" ] && [ "$left" -lt 30 ] || fail "the text does not start at the left: ${left:-none}"
-settei_command 2 3
+settei_command 文字の配置 右あわせ
 text_right() { local x; x=$(first_dark); [ -n "$x" ] && [ "$x" -gt 150 ]; }
 wait_for 5 text_right || fail "the text did not move to the right: $(first_dark)"
 wait_for 5 saved '"0001110000",' || fail "option character 4 is not 1: $(settings_text)"

@@ -111,15 +111,28 @@ open_popup() {
     wait_for 5 popup_shown || fail "no pop-up menu"
     sleep 0.2
 }
-# Right-click a memo's text at x y and press keys in its pop-up menu once the menu is up.
-popup_keys() {  # x y keys...
+# Chooses an item of the open pop-up menu by its captions, one per menu level from the pop-up down
+# (menu_choose "整　列" "画面右" "画面右－並べる"). The keys come from the program's own menu tree
+# (kamiba_menu_keys); a caption that is not in its menu ends the test at once. The pop-up's one
+# item that is switched off and on, もどす, is never counted across: an item after it is reached
+# from the bottom.
+menu_choose() {  # captions...
+    local tool=${KAMIBA_MENU_KEYS:-$(dirname "$KAMIBA")/tests/e2e/kamiba_menu_keys} keys
+    if ! keys=$("$tool" "$@"); then
+        echo "FAIL: no pop-up item $(printf '"%s" ' "$@")" >&2
+        exit 1
+    fi
+    # shellcheck disable=SC2086  # one word a key
+    xdotool key --delay 120 $keys
+}
+# Right-click a memo's text at x y and choose an item of its pop-up menu once the menu is up.
+popup_choose() {  # x y captions...
     local x=$1 y=$2
     shift 2
-    local before
-    before=$(window_count "$APP_PID")
     xdotool mousemove "$x" "$y" click 3
-    wait_for 5 windows_at_least "$APP_PID" $((before + 1)) || fail "no pop-up menu at $x $y"
-    xdotool key --delay 100 "$@"
+    wait_for 5 popup_shown || fail "no pop-up menu at $x $y"
+    sleep 0.2
+    menu_choose "$@"
 }
 
 # The dark vertical strokes of the first word on a memo's first text line (the memo's geometry as

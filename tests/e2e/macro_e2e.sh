@@ -57,15 +57,15 @@ grep -q '#FFFF80' <<<"$seen" || fail "the blinking memo never showed its own col
 grep -q '#00007F' <<<"$seen" || fail "the blinking memo never showed the inverted colour:$seen"
 is_running "$APP_PID" || fail "the program ended while beeping"
 
-# --- 3. マクロ実行 on the expired memo: the fourth item from the bottom while もどす is disabled
-popup_keys 150 550 Up Up Up Up Right Return
+# --- 3. マクロ実行 on the expired memo
+popup_choose 150 550 マクロ マクロ実行
 gone() { ! window_at "100 500 200 100" >/dev/null; }
 wait_for 5 gone || fail "the expired memo is still shown"
 file_lacks_deadline() { ! settings_text | grep -qF '$(期限'; }
 wait_for 5 file_lacks_deadline || fail "the settings file still holds the expired memo"
 
-# --- 4. もどす (now the third from the bottom) brings it back in the middle, execution off
-popup_keys 450 150 Up Up Up Return
+# --- 4. もどす brings it back in the middle, execution off
+popup_choose 450 150 もどす
 wait_for 5 window_at "540 462 200 100" >/dev/null || fail "もどす did not bring the memo back"
 back_in_file() { settings_text | grep -qF '"0000000000",6930,8100,3000,1500,2910,1410,"$(期限,2000/01/01 00:00)$"'; }
 wait_for 5 back_in_file || { fail "the memo put back is not in the settings file"; settings_text >&2; }

@@ -61,31 +61,25 @@ wait_for 5 pixel_is 585 215 0000FF || fail "the metafile memo has no blue field:
 pixel_is 500 166 FFFF00 || fail "the metafile memo has no yellow ellipse: $(pixel 500 166)"
 shot pictures
 
-# Chooses a command of the イメージ submenu (the sixth item of the pop-up) by its place in it.
-image_command() { # x y index
-    xdotool mousemove "$1" "$2" click 3
-    sleep 0.5
-    local i
-    for i in 1 2 3 4 5 6; do xdotool key Down; done
-    xdotool key Right
-    for ((i = 0; i < $3; i++)); do xdotool key Down; done
-    xdotool key Return
+# Chooses a command of the pop-up's イメージ submenu on the memo at x y.
+image_command() { # x y caption
+    popup_choose "$1" "$2" イメージ "$3"
 }
 
 # 絵のサイズ: 60 x 30 pixels of picture, 45 twips (3 pixels) of band each side.
-image_command 150 130 2
+image_command 150 130 絵のサイズ
 wait_for 5 has_window "$APP_PID" "100 100 66 36" || { fail "絵のサイズ"; mapped_windows "$APP_PID" >&2; }
 # 高さにあわす: the height stays, the width doubles it (2:1) with the band included.
-image_command 120 115 4
+image_command 120 115 高さにあわす
 wait_for 5 has_window "$APP_PID" "100 100 72 36" || { fail "高さにあわす"; mapped_windows "$APP_PID" >&2; }
 # 幅にあわす on the metafile memo: 200 pixels wide, 2:1 makes it 100 high.
-image_command 450 130 3
+image_command 450 130 幅にあわす
 wait_for 5 has_window "$APP_PID" "400 100 200 100" || { fail "幅にあわす"; mapped_windows "$APP_PID" >&2; }
 shot fitted
 
 # 貼り付け: the file dialog opens on the memo's picture; the name typed there becomes its picture.
 dialog_shown() { windows_at_least "$APP_PID" 3; }
-image_command 450 130 0
+image_command 450 130 貼り付け
 if wait_for 10 dialog_shown; then
     sleep 1
     dialog=$(xdotool search --onlyvisible --pid "$APP_PID" --name . | tail -n 1)
@@ -102,7 +96,7 @@ else
 fi
 
 # クリア: the picture goes, the memo's own colour shows.
-image_command 450 130 1
+image_command 450 130 クリア
 wait_for 5 pixel_is 500 150 FFFF80 || fail "クリア left $(pixel 500 150)"
 [ -z "$(field15 2)" ] || fail "クリア did not forget the picture: $(field15 2)"
 

@@ -43,19 +43,19 @@ xdotool mousemove 398 200 sleep 0.2 mousedown 1 sleep 0.2 mousemove 420 200 slee
 expect_window "200 150 258 100" "memo A after the resize"
 expect_file "$(record 0000000000 2250 3000 3870 1500 memoA; record 0000000000 1500 9000 3000 1500 memoB)" "resize"
 
-# --- 3. peel memo A off: はがす is the third item from the bottom while もどす is disabled
-popup_keys 250 200 Up Up Up Return
+# --- 3. peel memo A off
+popup_choose 250 200 はがす
 wait_for 5 lacks_window "200 150 258 100" || fail "memo A still shown after はがす"
 expect_file "$(record 0000000000 1500 9000 3000 1500 memoB)" "peel"
 
-# --- 4. put it back from memo B's pop-up: now もどす is the third from the bottom; centred on the
-# 19200 x 15360-twip screen: Left 9600 - 1935, Top 7680 - 750
-popup_keys 650 150 Up Up Up Return
+# --- 4. put it back from memo B's pop-up, centred on the 19200 x 15360-twip screen:
+# Left 9600 - 1935, Top 7680 - 750
+popup_choose 650 150 もどす
 expect_window "511 462 258 100" "memo A after もどす"
 expect_file "$(record 0000000000 6930 7665 3870 1500 memoA; record 0000000000 1500 9000 3000 1500 memoB)" "put back"
 
-# --- 5. lock memo B (メモのロック, eighth from the top, first item of its submenu) and try to drag it
-popup_keys 650 150 Down Down Down Down Down Down Down Down Right Return
+# --- 5. lock memo B (メモのロック - 一人でロック) and try to drag it
+popup_choose 650 150 メモのロック 一人でロック
 expected="$(record 0000000000 6930 7665 3870 1500 memoA; record 1000000000 1500 9000 3000 1500 memoB)"
 expect_file "$expected" "lock"
 xdotool mousemove 650 150 sleep 0.2 mousedown 1 sleep 0.2 mousemove 700 200 sleep 0.1 mousemove 750 250 sleep 0.3
