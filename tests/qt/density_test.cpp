@@ -39,29 +39,18 @@ bool HasFinerRowsThanQtPixels(const QImage& image, qreal ratio) {
     return false;
 }
 
-class QtDensityTest : public ::testing::Test {
+class QtDensityTest : public QtPlatformTest {
 protected:
-    QtDensityTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-
     // A memo of one inch square at one inch from the screen's corner, its text area 45 twips inside.
     std::unique_ptr<QtMemoWindow> InchMemo() {
-        auto memo = NewQtMemo(platform, 1);
-        memo->SetGeometry(TwipRect{1440, 1440, 1440, 1440});
-        memo->SetContentRect(TwipRect{45, 45, 1440 - 90, 1440 - 90});
+        auto memo = MemoAt(1, TwipRect{1440, 1440, 1440, 1440});
         memo->SetBackColor(MakeRgb(255, 255, 128));
         memo->SetText("");
         memo->Show();
         return memo;
     }
 
-    void Move(QWidget* w, QPointF at) {
-        QMouseEvent event(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
-    }
-
-    RecordingSink sink;
-    QtPlatform platform;
+    void Move(QWidget* w, QPointF at) { SendMouse(w, QEvent::MouseMove, at); }
 };
 
 TEST_F(QtDensityTest, AnInchOfTwipsIsAnInchOfTheScreen) {

@@ -35,13 +35,7 @@
 namespace kamiba {
 namespace {
 
-class QtDialogTest : public ::testing::Test {
-protected:
-    QtDialogTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-
-    RecordingSink sink;
-    QtPlatform platform;
-};
+class QtDialogTest : public QtPlatformTest {};
 
 TEST_F(QtDialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
     QString text, title;
@@ -303,7 +297,6 @@ TEST_F(QtDialogTest, FileFilterFromTheOldForm) {
 }
 
 TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("絵.bmp"));
     QImage(2, 2, QImage::Format_RGB32).save(file, "BMP");
     QStringList filters;

@@ -19,16 +19,10 @@ QString Caption(const MenuEntry& e) {
     return QString::fromUtf8(e.caption.data(), static_cast<qsizetype>(e.caption.size()));
 }
 
-class QtEditorTest : public ::testing::Test {
+class QtEditorTest : public QtPlatformTest {
 protected:
-    QtEditorTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-    ~QtEditorTest() override { platform.EditorWidgetRef().hide(); }
-
     EditorWidget& editor() { return platform.EditorWidgetRef(); }
     MenuSet& menus() { return editor().Menus(); }
-
-    RecordingSink sink;
-    QtPlatform platform;
 };
 
 TEST_F(QtEditorTest, TextCrossesTheEditBoxWithLineBreaksConverted) {

@@ -13,6 +13,7 @@
 
 #include "qt/convert.h"
 #include "qt/qt_platform.h"
+#include "qt_test_helpers.h"
 
 namespace kamiba {
 namespace {
@@ -51,8 +52,9 @@ int Strokes(const QFont& font, const QString& text) {
 // New memos and the editor write in a family where text calendars line up (the letters, digits and
 // spaces of their rows equally wide) and small Latin text stays readable at 9 points: all three stems
 // of each "m" stand apart. Japanese still comes in the general Japanese family.
-TEST(QtFonts, TheDefaultFamilyLinesUpCalendarsAndKeepsTheStemsOfAnM) {
-    QtPlatform platform(QStringLiteral("/nonexistent/KAMIBA.INI"));
+class QtFonts : public QtPlatformTest {};
+
+TEST_F(QtFonts, TheDefaultFamilyLinesUpCalendarsAndKeepsTheStemsOfAnM) {
     const MemoFont memoFont = platform.DefaultFont();
     EXPECT_EQ(memoFont.name, DefaultMemoFontFamily().toStdString());
     EXPECT_EQ(memoFont.size, 9);

@@ -30,28 +30,20 @@ private:
     QObject* watched_;
 };
 
-class MemoCanvasTest : public ::testing::Test {
+class MemoCanvasTest : public QtPlatformTest {
 protected:
-    MemoCanvasTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-
     // A white memo of 200 x 100 pixels at (100, 20) with its text area 3 pixels inside.
     std::unique_ptr<QtMemoWindow> MakeMemo() {
-        auto memo = NewQtMemo(platform, 1);
-        memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
-        memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
+        auto memo = MemoAt(1, TwipRect{1500, 300, 3000, 1500});
         memo->SetBackColor(MakeRgb(255, 255, 255));
         memo->SetText("");
         return memo;
     }
 
     QImage Shot(QtMemoWindow& memo) { return memo.Widget()->grab().toImage(); }
-
-    RecordingSink sink;
-    QtPlatform platform;
 };
 
 TEST_F(MemoCanvasTest, LiesUnderThePictureAndTheText) {
-    QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(QColor(0, 255, 0));

@@ -47,26 +47,17 @@ private:
     std::function<void(QEvent::Type)> seen_;
 };
 
-class QtMemoWindowTest : public ::testing::Test {
+class QtMemoWindowTest : public QtPlatformTest {
 protected:
-    QtMemoWindowTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-
     // A memo of 200 x 100 pixels at (100, 20) with its text area 45 twips (3 pixels) inside.
     std::unique_ptr<QtMemoWindow> MakeMemo(int slot = 3) {
-        auto memo = NewQtMemo(platform, slot);
-        memo->SetGeometry(TwipRect{1500, 300, 3000, 1500});
-        memo->SetContentRect(TwipRect{45, 45, 3000 - 90, 1500 - 90});
-        return memo;
+        return MemoAt(slot, TwipRect{1500, 300, 3000, 1500});
     }
 
     static void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, modifiers);
-        QApplication::sendEvent(w, &event);
+        SendMouse(w, type, QPointF(at), button, buttons, modifiers);
     }
-
-    RecordingSink sink;
-    QtPlatform platform;
 };
 
 TEST_F(QtMemoWindowTest, ScreenIs1280By1024At15TwipsPerPixel) {
@@ -276,7 +267,6 @@ TEST_F(QtMemoWindowTest, DroppedNamesThatAreNoUtf8ReachTheProgramAsTheirBytes) {
     EXPECT_EQ(sink.With("Drop"), (std::vector<std::string>{"Drop 2 /tmp/\x93\xFA\x96\x7B.txt /tmp/a b.bmp"}));
 
     // Such a file is read by those bytes.
-    QTemporaryDir dir;
     const std::string name = QFile::encodeName(dir.path()).toStdString() + "/\x93\xFA\x96\x7B.txt";
     FILE* f = std::fopen(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -407,7 +397,6 @@ TEST_F(QtMemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
 }
 
 TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
-    QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(QColor(0, 255, 0));
@@ -427,7 +416,6 @@ TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
 }
 
 TEST_F(QtMemoWindowTest, APictureThatTakesLongComesAfterTheMemoIsShownAtItsSize) {
-    QTemporaryDir dir;
     const QString wmf = dir.filePath(QStringLiteral("patblt.wmf"));
     QFile file(wmf);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

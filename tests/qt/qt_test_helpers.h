@@ -1,14 +1,27 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/handlers.h"
+#include "design/window_design.h"
+#include "model/program.h"
+#include "qt/editor_widget.h"
+#include "qt/event_sink.h"
 #include "qt/memo_window.h"
 #include "qt/qt_platform.h"
+#include "recording_sink.h"
 
 namespace kamiba {
 
@@ -64,5 +77,53 @@ inline void Spin(int ms) {
     clock.start();
     while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// The Qt platform as the Qt tests start from it: the offscreen screen, a settings path in a folder of
+// the test's own (no file there until the test writes one) and a RecordingSink that takes every event.
+// StartProgram hands the events to a real program started from a settings file instead.
+class QtPlatformTest : public ::testing::Test {
+protected:
+    QtPlatformTest() { platform.SetEventSink(&sink); }
+    ~QtPlatformTest() override {
+        if (EditorWidget* editor = platform.LazyEditorRef().IfMade()) editor->hide();
+    }
+
+    QString SettingsPath() const { return dir.filePath(QStringLiteral("KAMIBA.INI")); }
+
+    // Writes the settings file and starts a program on it, as the program starts: inside the gate.
+    void StartProgram(const std::string& file) {
+        QFile f(SettingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file.data(), static_cast<qint64>(file.size())), static_cast<qint64>(file.size()));
+        f.close();
+        program.emplace(platform);
+        events.emplace(*program);
+        platform.SetEventSink(&*events);
+        platform.Gate().DeliverAlways([&](EventSink&) { ASSERT_TRUE(StartUp(*program, "")); });
+    }
+
+    // A memo window (not shown) at rect in twips, its text area the band inside.
+    std::unique_ptr<QtMemoWindow> MemoAt(int slot, const TwipRect& rect) {
+        auto memo = NewQtMemo(platform, slot);
+        memo->SetGeometry(rect);
+        memo->SetContentRect(TwipRect{design::kBand, design::kBand, rect.width - 2 * design::kBand,
+                                      rect.height - 2 * design::kBand});
+        return memo;
+    }
+
+    // A mouse event at a position in the widget's pixels, delivered at once.
+    static void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::NoButton,
+                          Qt::MouseButtons buttons = Qt::NoButton,
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(w, &event);
+    }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    QtPlatform platform{SettingsPath()};
+    std::optional<Program> program;
+    std::optional<ProgramEvents> events;
+};
 
 }  // namespace kamiba

@@ -16,10 +16,8 @@
 namespace kamiba {
 namespace {
 
-class QtScreensTest : public ::testing::Test {
+class QtScreensTest : public QtPlatformTest {
 protected:
-    QtScreensTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) { platform.SetEventSink(&sink); }
-
     void SetUp() override {
         if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "one screen only";
         primary = QGuiApplication::primaryScreen();
@@ -41,8 +39,6 @@ protected:
         return shown;
     }
 
-    RecordingSink sink;
-    QtPlatform platform;
     QScreen* primary = nullptr;
     QScreen* side = nullptr;
 };

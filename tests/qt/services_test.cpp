@@ -90,12 +90,7 @@ bool Write(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-class QtServicesTest : public ::testing::Test {
-protected:
-    QtServicesTest() : platform(QStringLiteral("/nonexistent/KAMIBA.INI")) {}
-    QTemporaryDir dir;
-    QtPlatform platform;
-};
+class QtServicesTest : public QtPlatformTest {};
 
 TEST_F(QtServicesTest, PicturesLoadWithTheirSizeInTwips) {
     const QString bmp = dir.filePath(QStringLiteral("plain.bmp"));

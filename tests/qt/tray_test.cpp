@@ -23,17 +23,12 @@ std::string Record(const std::string& text, int left) {
            "\",\"IPAGothic\",9,0,0,8454143,0,\"\"\r\n";
 }
 
-class TrayMenuTest : public ::testing::Test {
+class TrayMenuTest : public QtPlatformTest {
 protected:
     void StartWith(int memos) {
         std::string file = memos > 0 ? Record("A&B\r\nsecond line", 100) : std::string();
         for (int i = 1; i < memos; ++i) file += Record("memo " + std::to_string(i), 100 + 10 * i);
-        QFile f(dir.filePath(QStringLiteral("KAMIBA.INI")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(file.data(), static_cast<qint64>(file.size()));
-        f.close();
-        platform.SetEventSink(&events);
-        platform.Gate().DeliverAlways([&](EventSink&) { ASSERT_TRUE(StartUp(program, "")); });
+        StartProgram(file);
     }
 
     QStringList Captions() {
@@ -49,16 +44,12 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    QtPlatform platform{dir.filePath(QStringLiteral("KAMIBA.INI"))};
-    Program program{platform};
-    ProgramEvents events{program};
     QMenu menu;
 };
 
 TEST_F(TrayMenuTest, ListsThirtyMemosByFirstLineThenOffersTheSearch) {
     StartWith(32);
-    FillTrayMenu(menu, program, platform.Gate());
+    FillTrayMenu(menu, *program, platform.Gate());
     QStringList expected{QStringLiteral("新しいメモ"), QStringLiteral("-"), QStringLiteral("A&&B")};
     for (int i = 1; i < 30; ++i) expected << QStringLiteral("memo %1").arg(i);
     expected << QStringLiteral("ほか 2 枚のメモを探す…") << QStringLiteral("-") << QStringLiteral("探す…")
@@ -68,7 +59,7 @@ TEST_F(TrayMenuTest, ListsThirtyMemosByFirstLineThenOffersTheSearch) {
 
 TEST_F(TrayMenuTest, WithoutMemosTheMenuHasOnlyItsCommands) {
     StartWith(0);
-    FillTrayMenu(menu, program, platform.Gate());
+    FillTrayMenu(menu, *program, platform.Gate());
     EXPECT_EQ(Captions(), (QStringList{QStringLiteral("新しいメモ"), QStringLiteral("-"),
                                        QStringLiteral("探す…"), QStringLiteral("すべてのメモを前面へ"),
                                        QStringLiteral("-"), QStringLiteral("かみば終了")}));
@@ -76,8 +67,8 @@ TEST_F(TrayMenuTest, WithoutMemosTheMenuHasOnlyItsCommands) {
 
 TEST_F(TrayMenuTest, AMemoItemFlashesItsMemoTwice) {
     StartWith(3);
-    FillTrayMenu(menu, program, platform.Gate());
-    MemoWidget* w = MemoWidgetOf(program, 1);
+    FillTrayMenu(menu, *program, platform.Gate());
+    MemoWidget* w = MemoWidgetOf(*program, 1);
     ASSERT_NE(w, nullptr);
     const QColor back = w->BackColor();
     QAction* item = Item(QStringLiteral("memo 1"));
@@ -91,12 +82,12 @@ TEST_F(TrayMenuTest, AMemoItemFlashesItsMemoTwice) {
         return changes == 3;
     }));
     EXPECT_EQ(w->BackColor(), back);
-    EXPECT_EQ(MemoWidgetOf(program, 0)->BackColor(), back);  // the others do not flash
+    EXPECT_EQ(MemoWidgetOf(*program, 0)->BackColor(), back);  // the others do not flash
 }
 
 TEST_F(TrayMenuTest, ItemsAreRefusedWhileAModalThingIsOpen) {
     StartWith(1);
-    FillTrayMenu(menu, program, platform.Gate());
+    FillTrayMenu(menu, *program, platform.Gate());
     QAction* quit = Item(QStringLiteral("かみば終了"));
     ASSERT_NE(quit, nullptr);
     {

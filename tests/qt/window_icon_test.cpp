@@ -8,15 +8,13 @@
 #include "qt/memo_widget.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
-#include "recording_sink.h"
 
 namespace kamiba {
 namespace {
 
-TEST(QtWindowIconTest, OnlyTheEditorCarriesTheIcon) {
-    RecordingSink sink;
-    QtPlatform platform(QStringLiteral("/nonexistent/KAMIBA.INI"));
-    platform.SetEventSink(&sink);
+class QtWindowIconTest : public QtPlatformTest {};
+
+TEST_F(QtWindowIconTest, OnlyTheEditorCarriesTheIcon) {
     EXPECT_TRUE(QApplication::windowIcon().isNull());
     auto memo = NewQtMemo(platform, 0);
     memo->Show();
