@@ -149,7 +149,7 @@ void OnMenuCommand(Program& p, MenuItem item) {
     const std::optional<CommandRow> row = CommandRowOf(item);
     if (!row) return;
     row->handler(p);
-    if (row->endsDrag) p.DragState = 0;
+    if (row->endsDrag) p.DragState = DragStage::Idle;
 }
 
 }  // namespace kamiba

@@ -64,7 +64,6 @@ void OpenEditorForMemo(Program& p) {
     Memo* m = CurrentMemoRecord(p);
     if (!m) {
         editor.Show();
-        p.DragState = 0;
         return;
     }
 
@@ -96,7 +95,6 @@ void OpenEditorForMemo(Program& p) {
 
     MoveEditor(p, TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX});
     editor.Show();
-    p.DragState = 0;
 }
 
 void ApplyEditorToMemo(Program& p) {
@@ -122,7 +120,6 @@ void ApplyEditorToMemo(Program& p) {
     SyncMemoWindow(p, p.CurrentMemo);
     m->window->Show();
     editor.Hide();
-    p.DragState = 0;
     SaveAllMemos(p);
 }
 
@@ -133,7 +130,6 @@ void NewMemoCommand(Program& p) {
     p.Menus.SetEnabled(MenuItem::M_FILE_HARIKAE, false);
     p.platform.Editor().SetText("");
     p.platform.Editor().Show();
-    p.DragState = 0;
 }
 
 void EditMemoCommand(Program& p) {
@@ -142,7 +138,6 @@ void EditMemoCommand(Program& p) {
     p.Menus.SetEnabled(MenuItem::M_FILE_HARITUKE, false);
     p.Menus.SetVisible(MenuItem::M_FILE, false);
     p.platform.Editor().Show();
-    p.DragState = 0;
 }
 
 TwipRect NewMemoPlace(Program& p) {
@@ -164,7 +159,6 @@ void PasteMemoCommand(Program& p) {
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);
     if (m.window) m.window->Repaint();
-    p.DragState = 0;
 }
 
 void ReplaceMemoCommand(Program& p) {
@@ -186,13 +180,11 @@ void ReplaceMemoCommand(Program& p) {
     ApplyTopmostFlags(p);
     RefreshPictureCalendars(p);
     RefreshMacroMemos(p);
-    p.DragState = 0;
 }
 
 void CancelEditCommand(Program& p) {
     p.EditedMemoReplaced = false;
     ApplyTopmostFlags(p);
-    p.DragState = 0;
     p.platform.Editor().Hide();
 }
 
@@ -219,6 +211,7 @@ void OnEditorClosed(Program& p, bool systemShutdown) {
         return;
     }
     CancelEditCommand(p);
+    p.DragState = DragStage::Idle;
 }
 
 }  // namespace kamiba

@@ -211,6 +211,7 @@ void ShowEditorForNewMemo(Program& p) {
     }
     p.LastMouseShift = 0;
     NewMemoCommand(p);
+    p.DragState = DragStage::Idle;
 }
 
 std::vector<int> SearchMemosCommand(Program& p) {

@@ -33,7 +33,6 @@ void MoveMemo(Memo& m, const TwipRect& screen, std::int32_t left, std::int32_t t
 // The walk of every placement routine: place(memo) for each item whose slot is still in use.
 template <typename Place>
 void WalkList(Program& p, const ArrangeList& list, Place&& place) {
-    p.DragState = 0;
     for (const std::string& key : list.items) {
         if (Memo* m = MemoInUse(p, SlotOfKey(key, list.slotWidth))) place(*m);
     }
@@ -125,7 +124,6 @@ void ArrangeCascadeLeftCommand(Program& p) {
 }
 
 void UnifyWidthCommand(Program& p) {
-    p.DragState = 0;
     if (const Memo* source = CurrentMemoInUse(p)) {
         const std::int32_t width = source->width;
         ForEachMemoInUse(p, [&](int, Memo& m) {
@@ -147,7 +145,6 @@ void ToggleExclusionCommand(Program& p) {
         if (m->window) m->window->Repaint();
         SaveAllMemos(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

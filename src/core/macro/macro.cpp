@@ -120,7 +120,6 @@ void AppendMacroTemplate(Program& p, std::string_view target, std::string_view t
         }
     }
     SaveAllMemos(p);
-    p.DragState = 0;
 }
 
 std::optional<std::string> MacroTemplateOf(MenuItem item, const DateTime& now) {
@@ -176,7 +175,6 @@ void RunMacroCommand(Program& p) {
         RefreshMacroMemos(p);
         UpdateTimerState(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

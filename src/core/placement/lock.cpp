@@ -24,7 +24,6 @@ void ToggleLockCommand(Program& p) {
         MarkMemoChanged(p, p.CurrentMemo);
         SaveMarkedMemos(p);
     }
-    p.DragState = 0;
 }
 
 void LockAllCommand(Program& p, bool lock) {
@@ -34,7 +33,6 @@ void LockAllCommand(Program& p, bool lock) {
     }
     p.Menus.SetChecked(MenuItem::OPTION_LOCK, lock);
     SaveAllMemos(p);
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

@@ -29,7 +29,6 @@ void ToggleTopmostCommand(Program& p) {
         SaveMarkedMemos(p);
         ApplyTopmostFlags(p);
     }
-    p.DragState = 0;
 }
 
 void Toggle3DCommand(Program& p) {
@@ -40,7 +39,6 @@ void Toggle3DCommand(Program& p) {
         MarkMemoChanged(p, p.CurrentMemo);
         SaveMarkedMemos(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba
