@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "design/window_design.h"
 #include "model/memo_set.h"
 #include "store/option_string.h"
 
@@ -128,10 +127,7 @@ void UnifyWidthCommand(Program& p) {
         const std::int32_t width = source->width;
         ForEachMemoInUse(p, [&](int, Memo& m) {
             if (!OptionIs(m.label1.tag, opt::kExcluded, "0")) return;
-            SetMemoGeometry(m, TwipRect{m.left, m.top, width, m.height});
-            if (!m.window) return;
-            m.window->SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
-            m.window->SetContentRect(TwipRect{design::kBand, design::kBand, m.label1.width, m.label1.height});
+            ApplyMemoGeometry(m, TwipRect{m.left, m.top, width, m.height});
         });
     }
     SaveAllMemos(p);

@@ -126,16 +126,27 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect) {
     m.top = rect.top;
     m.width = rect.width;
     m.height = rect.height;
-    // A label cannot be narrower than nothing; a memo smaller than its band keeps an empty text area.
-    m.label1.width = std::max(0, rect.width - 2 * kBand);
-    m.label1.height = std::max(0, rect.height - 2 * kBand);
+    const TwipRect content = design::MemoContentRect(rect.width, rect.height);
+    m.label1.width = content.width;
+    m.label1.height = content.height;
+}
+
+TwipRect ContentRectOf(const MemoFields& m) {
+    return TwipRect{kBand, kBand, m.label1.width, m.label1.height};
+}
+
+void ApplyMemoGeometry(Memo& m, const TwipRect& rect) {
+    SetMemoGeometry(m, rect);
+    if (!m.window) return;
+    m.window->SetGeometry(rect);
+    m.window->SetContentRect(ContentRectOf(m));
 }
 
 void SyncMemoWindow(Program& p, int slot) {
     Memo& m = SlotRef(p, slot);
     MemoWindow& w = EnsureMemoWindow(p, slot);
     w.SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
-    w.SetContentRect(TwipRect{kBand, kBand, m.label1.width, m.label1.height});
+    w.SetContentRect(ContentRectOf(m));
     w.SetBackColor(m.backColor);
     w.SetFont(m.label1.font);
     w.SetTextColor(m.label1.foreColor);

@@ -68,8 +68,17 @@ std::string& IncomingText(Memo& m);
 // Creates the slot's window when it has none.
 MemoWindow& EnsureMemoWindow(Program& p, int slot);
 
-// Sets a memo's outer geometry and lays its text area and picture out 45 twips inside each edge.
+// Sets a memo's outer geometry and lays its text area and picture out inside the band
+// (design::MemoContentRect).
 void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
+
+// The text area inside the memo's window, from its label's size (as SetMemoGeometry laid it out, or
+// as the file gave it).
+TwipRect ContentRectOf(const MemoFields& m);
+
+// New outer geometry for a memo and, when it has one, its window, with the text area laid out inside
+// the band.
+void ApplyMemoGeometry(Memo& m, const TwipRect& rect);
 
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);

@@ -28,14 +28,6 @@ void SetPointer(Memo& m, PointerShape shape) {
     if (m.window) m.window->SetPointer(shape);
 }
 
-// New outer geometry for a memo and its window, with the text area laid out inside the band.
-void ApplyGeometry(Memo& m, const TwipRect& rect) {
-    SetMemoGeometry(m, rect);
-    if (!m.window) return;
-    m.window->SetGeometry(rect);
-    m.window->SetContentRect(TwipRect{kBand, kBand, m.label1.width, m.label1.height});
-}
-
 // The outline of memo m with its top-left corner at pixel (left, top) and the memo's size in pixels.
 void DrawMemoFrame(Program& p, const Memo& m, int left, int top) {
     DrawMoveFrame(p, left, top, left + TwipsX(p).ToPixels(m.width), top + TwipsY(p).ToPixels(m.height));
@@ -108,7 +100,7 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
         if (d.ResizeZoneY == -1) top = d.ResizeBottomEdge - kMinimumSize;
         height = kMinimumSize;
     }
-    ApplyGeometry(m, TwipRect{left, top, width, height});
+    ApplyMemoGeometry(m, TwipRect{left, top, width, height});
 }
 
 }  // namespace
