@@ -41,13 +41,16 @@ void FitEditorControls(Program& p) {
                                    std::max(0, client.height - kTextBoxTop)});
 }
 
-void MeasureEditorMargins(Program& p) {
-    FitEditorControls(p);
-    const TwipRect editorRect = p.platform.Editor().Geometry();
+void MeasureEditorMarginsAt(Program& p, const TwipRect& editorRect) {
     SetMemoGeometry(p.TemplateMemo, editorRect);
     const TwipSize box = p.platform.Editor().TextBoxSize();
     p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
     p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+}
+
+void MeasureEditorMargins(Program& p) {
+    FitEditorControls(p);
+    MeasureEditorMarginsAt(p, p.platform.Editor().Geometry());
 }
 
 void MoveEditor(Program& p, const TwipRect& rect) {
@@ -87,11 +90,7 @@ void OpenEditorForMemo(Program& p) {
     const TwipsPerPixel tppY = p.platform.TwipsPerPixelY();
     const TwipRect measure{m->left, m->top, m->width, tppY.ToTwips(tppY.ToPixels(kMeasureHeight))};
     MoveEditor(p, measure);
-    SetMemoGeometry(p.TemplateMemo, measure);
-
-    const TwipSize box = editor.TextBoxSize();
-    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
-    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+    MeasureEditorMarginsAt(p, measure);
 
     MoveEditor(p, TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX});
     editor.Show();
