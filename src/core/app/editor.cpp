@@ -22,8 +22,7 @@ constexpr int kTextBoxTop = design::kEditBoxRect.top;
 constexpr int kMeasureHeight = design::kEditorMeasureHeight;
 
 Memo* CurrentMemoRecord(Program& p) {
-    if (p.CurrentMemo < 0 || p.CurrentMemo > p.LastMemoIndex) return nullptr;
-    return &p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    return SlotExists(p, p.CurrentMemo) ? &SlotMemo(p, p.CurrentMemo) : nullptr;
 }
 
 // The memo's outer height for an editor of this outer height: the editor's frame and the memo's
@@ -151,7 +150,7 @@ TwipRect NewMemoPlace(Program& p) {
 void PasteMemoCommand(Program& p) {
     const TwipRect place = NewMemoPlace(p);
     p.CurrentMemo = FindFreeMemoSlot(p);
-    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    Memo& m = SlotMemo(p, p.CurrentMemo);
     m.tag = std::to_string(p.CurrentMemo);
     SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
@@ -173,7 +172,7 @@ void ReplaceMemoCommand(Program& p) {
     if (!SlotInUse(p, p.CurrentMemo)) return;
     PushUndoCopy(p);
     const TwipRect e = p.platform.Editor().Geometry();
-    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    Memo& m = SlotMemo(p, p.CurrentMemo);
     SetMemoGeometry(m, TwipRect{e.left, e.top, e.width, MemoHeightFromEditor(p, e.height)});
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);

@@ -25,7 +25,7 @@ void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x
     p.platform.Editor().Hide();
     UpdateMemoMenus(p);
     p.DragState = DragStage::PopupOpened;
-    const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    const Memo& m = SlotMemo(p, slot);
     // The press is relative to the text area, but added to the window's corner without the band.
     const int px = p.platform.TwipsPerPixelX().ToPixels(m.left + x);
     const int py = p.platform.TwipsPerPixelY().ToPixels(m.top + y);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "design/calendar_modes.h"
+#include "model/memo_set.h"
 #include "store/option_string.h"
 
 namespace kamiba {
@@ -10,10 +11,7 @@ namespace kamiba {
 void SyncMenuChecks(Program& p) {
     // A slot that is not in use has no settings of its own; its menus show the defaults.
     std::string s(kDefaultOptions);
-    if (p.CurrentMemo >= 0 && p.CurrentMemo <= p.LastMemoIndex) {
-        const Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
-        if (m.InUse()) s = m.label1.tag;
-    }
+    if (const Memo* m = MemoInUse(p, p.CurrentMemo)) s = m->label1.tag;
     MenuModel& menus = p.Menus;
 
     menus.SetEnabled(MenuItem::M_FILE_HARITUKE, true);
