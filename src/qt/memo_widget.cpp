@@ -22,8 +22,6 @@ namespace kamiba {
 
 namespace {
 
-using design::kBand;
-
 std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
     switch (button) {
         case Qt::LeftButton:
@@ -294,7 +292,7 @@ QRect MemoWidget::ContentPixels() const {
     if (contentSet_) return TwipAreaToPixels(content_, tppX_, tppY_);
     const int w = tppX_.ToTwips(width());
     const int h = tppY_.ToTwips(height());
-    return TwipAreaToPixels(TwipRect{kBand, kBand, w - 2 * kBand, h - 2 * kBand}, tppX_, tppY_);
+    return TwipAreaToPixels(design::MemoContentRect(w, h), tppX_, tppY_);
 }
 
 void MemoWidget::paintEvent(QPaintEvent*) {

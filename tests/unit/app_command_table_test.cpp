@@ -53,9 +53,10 @@ TEST_F(CommandDispatch, EachPopupCommandLeavesDragStateAsItsRowSays) {
         ASSERT_TRUE(StartUp(p, ""));
         p.CurrentMemo = 0;
         PushUndoCopy(p);
-        p.DragState = 2;
+        p.DragState = DragStage::PopupOpened;
         OnMenuCommand(p, row.item);
-        EXPECT_EQ(p.DragState, row.endsDrag ? 0 : 2) << MenuEntryOf(row.item).name;
+        EXPECT_EQ(p.DragState, row.endsDrag ? DragStage::Idle : DragStage::PopupOpened)
+            << MenuEntryOf(row.item).name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/editor.h"
 #include "app/handlers.h"
+#include "app/reach.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
 #include "model/memo_set.h"
@@ -67,7 +68,7 @@ TEST_F(EditorTest, DoubleClickOpensTheEditorOverTheMemoWithItsTextFontAndColours
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARITUKE).enabled);
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARIKAE).enabled);
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE).visible);
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(EditorTest, PasteTakesTheLowestFreeSlotWithoutGrowing) {
@@ -184,7 +185,7 @@ TEST_F(EditorTest, CancelChangesNothingInMemoryOrOnDisk) {
     EXPECT_EQ(Window(1)->text, "memo1");
     EXPECT_EQ(MemoAt(1).label1.caption, "memo1");
     EXPECT_EQ(platform.SettingsBytes(), before);
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(EditorTest, ReplaceMovesTheMemoToTheEditorAndKeepsAnUndoCopy) {
@@ -342,6 +343,27 @@ TEST_F(EditorTest, ClosingTheEditorDropsTheEditAndTheSessionEndEndsTheProgram) {
     EXPECT_TRUE(program->Ended);
     EXPECT_EQ(platform.quitCalls, 1);
     EXPECT_EQ(platform.SettingsBytes(), before);
+}
+
+// The events that open or close the editor without a menu command end the pop-up's state as the
+// dispatcher does after a command.
+TEST_F(EditorTest, OpeningOrClosingTheEditorOutsideTheMenusEndsTheDrag) {
+    struct Row {
+        const char* name;
+        void (*event)(Program&);
+    };
+    const Row rows[] = {
+        {"DoubleClick", [](Program& p) { OnLabelDoubleClick(p, 0); }},
+        {"EditorClosed", [](Program& p) { OnEditorClosed(p, false); }},
+        {"NewMemoFromOutside", ShowEditorForNewMemo},
+    };
+    StartWith(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        program->DragState = DragStage::PopupOpened;
+        row.event(*program);
+        EXPECT_EQ(program->DragState, DragStage::Idle);
+    }
 }
 
 TEST_F(EditorTest, ClosingTheEditorWithNoMemoLeftEndsTheProgram) {

@@ -126,7 +126,7 @@ TEST_F(MenuTest, RightPressOpensThePopUpAtTheMouseForThatMemo) {
             if (platform.MenuOf(item).checked) checkedAtPopup.insert(item);
         }
         EXPECT_TRUE(platform.MenuOf(M_FILE).visible);
-        EXPECT_EQ(program->DragState, 2);
+        EXPECT_EQ(program->DragState, DragStage::PopupOpened);
         return std::nullopt;
     };
     OnLabelMouseDown(*program, 1, MouseButton::Right, kShiftMask, 150, 75);
@@ -137,7 +137,7 @@ TEST_F(MenuTest, RightPressOpensThePopUpAtTheMouseForThatMemo) {
     EXPECT_EQ(platform.popups[0].y, 25);
     EXPECT_EQ(program->CurrentMemo, 1);
     EXPECT_EQ(program->LastMouseShift, kShiftMask);
-    EXPECT_EQ(program->DragState, 2) << "a dismissed pop-up leaves the state";
+    EXPECT_EQ(program->DragState, DragStage::PopupOpened) << "a dismissed pop-up leaves the state";
     EXPECT_FALSE(platform.editor.visible);
     EXPECT_EQ(Window(1)->text, "b");
     EXPECT_EQ(checkedAtPopup, (std::set<MenuItem>{CALENDAR_AUTO_RAI, M_CHR_ALIGN_L, M_STY3D}));
@@ -159,7 +159,7 @@ TEST_F(MenuTest, OtherButtonsOnlyRememberTheKeyboardState) {
     OnLabelMouseDown(*program, 0, MouseButton::Middle, kAltMask, 10, 10);
     EXPECT_EQ(program->LastMouseShift, kAltMask);
     EXPECT_TRUE(platform.popups.empty());
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     EXPECT_EQ(platform.SettingsBytes(), before);
 }
 
@@ -169,7 +169,7 @@ TEST_F(MenuTest, ChosenCommandRunsForTheClickedMemo) {
     platform.popupAnswers.push_back(M_FILE_Kamiba);
     OnLabelMouseDown(*program, 1, MouseButton::Right, 0, 10, 10);
     EXPECT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(MenuTest, DoubleClickSyncsChecksAndHidesThePopUpMenu) {
@@ -201,9 +201,9 @@ TEST(AboutText, IsSevenLinesJoinedByCrLf) {
 TEST_F(MenuTest, BothAboutItemsShowTheSameMessage) {
     WriteSettings(Record("a"));
     ASSERT_TRUE(Start());
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     OnMenuCommand(*program, M_FILE_Kamiba);
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     OnMenuCommand(*program, M_FILE_Kamiba_1);
     ASSERT_EQ(platform.messages.size(), 2u);
     for (const auto& m : platform.messages) {
@@ -216,10 +216,10 @@ TEST_F(MenuTest, HeadingsAndCommandsOfLaterFeaturesDoNothing) {
     WriteSettings(Record("a"));
     ASSERT_TRUE(Start());
     const auto before = platform.SettingsBytes();
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     for (MenuItem item : {CALENDAR_AUTO_IMG, CALENDAR_AUTO, SEP001, AUTO, M_FILE})
         OnMenuCommand(*program, item);
-    EXPECT_EQ(program->DragState, 2);
+    EXPECT_EQ(program->DragState, DragStage::PopupOpened);
     EXPECT_EQ(platform.SettingsBytes(), before);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_FALSE(program->Ended);

@@ -42,7 +42,7 @@ TEST_F(PictureCommandTest, ChoosingAPictureShowsItAndSavesItsName) {
     EXPECT_EQ(platform.fileDialogs[0].startFile, "/p/old.bmp");
     EXPECT_EQ(Window(0)->picture, "/p/new.wmf");
     EXPECT_EQ(Settings(), WithPicture("a", 3000, 1500, "/p/new.wmf"));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(PictureCommandTest, CancellingTheDialogChangesNothing) {
@@ -111,7 +111,7 @@ TEST_F(PictureCommandTest, SizeCommandsOnAMemoWithoutPictureChangeAndSaveNothing
     for (MenuItem item : {M_IMAGE_SIZE, M_IMAGE_WIDTH, M_IMAG_HEIGHT}) {
         Choose(0, item);
         EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3000, 1500})) << MenuEntryOf(item).name;
-        EXPECT_EQ(program->DragState, 0) << MenuEntryOf(item).name;
+        EXPECT_EQ(program->DragState, DragStage::Idle) << MenuEntryOf(item).name;
     }
     EXPECT_FALSE(SettingsWritten());
     EXPECT_TRUE(platform.pictureLoads.empty());

@@ -90,7 +90,7 @@ protected:
     void Run(const CommandRow& row) {
         if (IsEditorCommand(row.changes)) {
             program->CurrentMemo = row.current;
-            program->DragState = 2;
+            program->DragState = DragStage::PopupOpened;
             OnMenuCommand(*program, row.item);
         } else {
             Choose(row.current, row.item);
@@ -197,7 +197,7 @@ TEST_P(AppearanceCommand, ChangesSavesAndRedrawsWhatItShould) {
     }
 
     EXPECT_EQ(SettingsWritten(), ok && !IsEditorCommand(row.changes));
-    EXPECT_EQ(program->DragState, IsEditorCommand(row.changes) ? 2 : 0);
+    EXPECT_EQ(program->DragState, IsEditorCommand(row.changes) ? DragStage::PopupOpened : DragStage::Idle);
 }
 
 const CommandRow kCommandRows[] = {
@@ -328,10 +328,10 @@ TEST_F(AppearanceTest, ACommandOnAMemoThatIsGoneOpensNoDialog) {
     program->CurrentMemo = 1;
     PeelOffMemo(*program);
     ForgetSettings();
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     for (MenuItem item : {M_FILE_FONT_SEL, M_FILE_FONT_ALL, M_FILE_COLOR_B_ALL, M_CHR_ALIGN_R}) {
         OnMenuCommand(*program, item);
-        EXPECT_EQ(program->DragState, 0);
+        EXPECT_EQ(program->DragState, DragStage::Idle);
     }
     EXPECT_TRUE(platform.fontDialogs.empty());
     EXPECT_TRUE(platform.colorDialogs.empty());

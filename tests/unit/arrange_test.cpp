@@ -63,7 +63,7 @@ TEST_P(ArrangeTable, MemosLandWhereTheRoutineSaysAndTheFileHoldsThem) {
     WriteSettings(FileOf(row.memos));
     ASSERT_TRUE(Start());
     platform.WriteSettingsBytes("stale");
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     OnMenuCommand(*program, row.command);
 
     ASSERT_EQ(row.expected.size(), row.memos.size());
@@ -76,7 +76,7 @@ TEST_P(ArrangeTable, MemosLandWhereTheRoutineSaysAndTheFileHoldsThem) {
             << "memo " << i << " (" << m.text << ")";
     }
     EXPECT_EQ(Settings(), FileOf(after));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 const M kExcluded{"x", 500, 600, 1000, 1000, "0000000010"};
@@ -391,7 +391,7 @@ TEST_F(ProgramFixture, UnifiedWidthComesFromTheCurrentMemoEvenWhenExcluded) {
                           {"d", 700, 800, 4500, 1100, "0000000020"}}));
     ASSERT_TRUE(Start());
     program->CurrentMemo = 1;
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     OnMenuCommand(*program, M_FILE_NARABI_W);
     EXPECT_EQ(Window(0)->geometry, (TwipRect{100, 200, 2500, 800}));
     EXPECT_EQ(Window(0)->contentRect, (TwipRect{45, 45, 2410, 710}));
@@ -402,7 +402,7 @@ TEST_F(ProgramFixture, UnifiedWidthComesFromTheCurrentMemoEvenWhenExcluded) {
                                   {"b", 300, 400, 2500, 900, "0000000010"},
                                   {"c", 500, 600, 2500, 1000},
                                   {"d", 700, 800, 4500, 1100, "0000000020"}}));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 struct ToggleRow {
@@ -425,13 +425,13 @@ TEST_P(ExclusionToggle, OneBecomesZeroAnythingElseOne) {
     program->CurrentMemo = 1;
     program->Menus.SetChecked(M_FILE_NARABI_TGF, !row.checked);
     const int repaints = Window(1)->repaints;
-    program->DragState = 2;
+    program->DragState = DragStage::PopupOpened;
     OnMenuCommand(*program, M_FILE_NARABI_TGF);
     EXPECT_EQ(MemoAt(1).label1.tag, row.after);
     EXPECT_EQ(platform.MenuOf(M_FILE_NARABI_TGF).checked, row.checked);
     EXPECT_GT(Window(1)->repaints, repaints);
     EXPECT_EQ(Settings(), FileOf({{"a"}, {"b", 1000, 3000, 1000, 1000, row.after}}));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Toggles, ExclusionToggle,

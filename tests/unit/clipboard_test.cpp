@@ -21,7 +21,7 @@ TEST_F(ClipboardTest, CopyThenAppendCopiesJoinWithoutSeparator) {
     Choose(0, CLIP_COPY_TEXT_NEW);
     EXPECT_EQ(platform.clipboard, "X");
     EXPECT_TRUE(SettingsWritten());
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     Choose(1, CLIP_COPY_TEXT_ADD);
     Choose(2, CLIP_COPY_TEXT_ADD);
     EXPECT_EQ(platform.clipboard, "XAB\r\nb");
@@ -47,7 +47,7 @@ TEST_F(ClipboardTest, PasteReplacesTheShownTextWithQuotesAsApostrophes) {
     EXPECT_EQ(Window(0)->text, "say 'hi'\r\n二行目");
     EXPECT_EQ(platform.clipboard, "say \"hi\"\r\n二行目");  // the clipboard keeps its text
     EXPECT_EQ(Settings(), Record("say 'hi'\r\n二行目") + Record("other", 5000));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 
     Choose(0, CLIP_PASTE_TEXT_ADD);
     EXPECT_EQ(MemoAt(0).label1.caption, "say 'hi'\r\n二行目say 'hi'\r\n二行目");

@@ -200,7 +200,7 @@ TEST_P(MacroTemplateTest, EditorItemAppendsToTheEditorAndMemoItemToTheMemo) {
     // With execution off the memo shows the macro as written, at once.
     EXPECT_EQ(Window(0)->text, "memo" + row.text + "\r\n");
     EXPECT_EQ(Settings(), Record("memo" + row.text + "\r\n"));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(

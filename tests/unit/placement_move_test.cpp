@@ -65,7 +65,7 @@ TEST_P(PlacementResizeTest, DragsTheBand) {
     EXPECT_EQ(Geometry(0), r.expected);
     EXPECT_EQ(Window(0)->geometry, r.expected);
     EXPECT_EQ(Window(0)->contentRect, (TwipRect{45, 45, r.expected.width - 90, r.expected.height - 90}));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     const TwipRect& e = r.expected;
     EXPECT_EQ(Settings(), Record("a", e.left, e.top, e.width, e.height));
 }
@@ -109,7 +109,7 @@ TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
     StartWith({Record("a", 1500, 300, 3000, 1500)});
     ForgetSettings();
     OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
-    EXPECT_EQ(program->DragState, 1);
+    EXPECT_EQ(program->DragState, DragStage::MouseDrag);
     EXPECT_EQ(platform.outline, (PixelRect{100, 20, 300, 120}));
     OnLabelMouseMove(*program, 0, 1, 0, 550, 275);
     EXPECT_EQ(platform.outline, (PixelRect{110, 25, 310, 125}));
@@ -125,7 +125,7 @@ TEST_F(PlacementMoveTest, TextDragMovesOutlineThenWindow) {
     EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{110, 25, 310, 125}));
     EXPECT_EQ(Geometry(0), (TwipRect{1650, 375, 3000, 1500}));
     EXPECT_GT(Window(0)->repaints, 0);
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     EXPECT_EQ(Settings(), Record("a", 1650, 375, 3000, 1500));
 }
 
@@ -197,7 +197,7 @@ TEST_F(PlacementMoveTest, LockedMemoDoesNotMoveButResizes) {
     StartWith({Record("a", 1000, 1000, 3000, 1500, "1000000000")});
     ForgetSettings();
     DragLabel(0, 100, 100, {{900, 900}});
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     EXPECT_TRUE(platform.outlineLog.empty());
     EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3000, 1500}));
     EXPECT_FALSE(SettingsWritten());
@@ -211,11 +211,11 @@ TEST_F(PlacementMoveTest, ReleaseAfterDismissedPopupChangesNothing) {
     StartWith({Record("a")});
     ForgetSettings();
     Choose(0, std::nullopt);
-    EXPECT_EQ(program->DragState, 2);
+    EXPECT_EQ(program->DragState, DragStage::PopupOpened);
     OnLabelMouseMove(*program, 0, 1, 0, 900, 900);
     OnBandMouseMove(*program, 0, 0, 0, 10, 10);
     OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 900, 900);
-    EXPECT_EQ(program->DragState, 2);
+    EXPECT_EQ(program->DragState, DragStage::PopupOpened);
     EXPECT_TRUE(platform.outlineLog.empty());
     EXPECT_FALSE(Window(0)->pixelGeometry);
     EXPECT_EQ(Geometry(0), (TwipRect{1000, 1000, 3000, 1500}));

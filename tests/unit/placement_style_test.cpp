@@ -94,7 +94,7 @@ TEST_F(PlacementStyleTest, AlwaysOnTopCommand) {
     Choose(0, MenuItem::MENU_TOP);
     EXPECT_TRUE(Window(0)->topmost);
     EXPECT_EQ(OptionsOf(0), "0000001000");
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     EXPECT_EQ(Settings(), Record("a", 1000, 1000, 3000, 1500, "0000001000") +
                               Record("b", 5000, 1000, 3000, 1500, "0000001000"));
 
@@ -138,7 +138,7 @@ TEST_F(PlacementStyleTest, ThreeDCommand) {
         Choose(0, MenuItem::M_STY3D);
         EXPECT_EQ(OptionsOf(0), r.after);
         EXPECT_GT(Window(0)->repaints, repaints);
-        EXPECT_EQ(program->DragState, 0);
+        EXPECT_EQ(program->DragState, DragStage::Idle);
         EXPECT_EQ(Settings(), Record("a", 1000, 1000, 3000, 1500, r.after));
     }
 }
@@ -157,7 +157,7 @@ TEST_F(PlacementStyleTest, LockOneTwiceWritesTwiceAndEndsUnlocked) {
     EXPECT_FALSE(platform.MenuOf(MenuItem::OPTION_LOCK).checked);
     EXPECT_GT(Window(0)->repaints, repaints);
     EXPECT_EQ(Settings(), Record("a"));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(PlacementStyleTest, LockAllThenUnlockOne) {
@@ -178,7 +178,7 @@ TEST_F(PlacementStyleTest, LockAllThenUnlockOne) {
     Choose(0, MenuItem::OPTION_LOCK_ACAN);
     EXPECT_FALSE(platform.MenuOf(MenuItem::OPTION_LOCK).checked);
     EXPECT_EQ(Settings(), Record("a", 100) + Record("c", 8000));
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
 }
 
 TEST_F(PlacementStyleTest, LockedMemoStillOpensItsPopup) {

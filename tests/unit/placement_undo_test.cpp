@@ -98,7 +98,7 @@ TEST_F(PlacementUndoTest, PeelingTheLastMemoShowsTheEditorWithTheTitle) {
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE_HARIKAE).enabled);
     EXPECT_FALSE(platform.MenuOf(MenuItem::M_FILE_YAME).enabled);
     EXPECT_EQ(platform.SettingsBytes(), std::string());
-    EXPECT_EQ(program->DragState, 0);
+    EXPECT_EQ(program->DragState, DragStage::Idle);
     EXPECT_TRUE(platform.Windows().empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(PlacementUndoTest, ReplaceThenPutBackShowsBothVersions) {
     EXPECT_EQ(Settings(), changedRecord + Record("old", 3300, 2850, 3000, 1500));
     EXPECT_FALSE(PutBackEnabled());
     // もどす leaves DragState as the pop-up set it.
-    EXPECT_EQ(program->DragState, 2);
+    EXPECT_EQ(program->DragState, DragStage::PopupOpened);
 }
 
 TEST_F(PlacementUndoTest, PeeledSlotIsReusedByThePutBack) {

@@ -17,7 +17,6 @@ std::string AboutText(const std::array<std::string_view, 4>& contactLines) {
 
 void ShowAboutMessage(Program& p) {
     ShowInformation(p, AboutText());
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

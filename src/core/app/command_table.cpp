@@ -63,14 +63,14 @@ constexpr CommandRow kCommands[] = {
     {MenuItem::CALENDAR_SET_YM, CalendarYearMonthCommand, true},
     {MenuItem::SETTEI_CAL_SET, EditorCalendarThisMonthCommand, false},
     {MenuItem::SETTEI_CAL_SET_YM, EditorCalendarYearMonthCommand, false},
-    {MenuItem::CALENDAR_AUTO_IMG_KON, [](Program& p) { ToggleCalendarMode(p, "4"); }, true},
-    {MenuItem::CALENDAR_AUTO_IMG_RAI, [](Program& p) { ToggleCalendarMode(p, "6"); }, true},
-    {MenuItem::CALENDAR_AUTO_IMG_SEN, [](Program& p) { ToggleCalendarMode(p, "8"); }, true},
-    {MenuItem::CALENDAR_AUTO_KON, [](Program& p) { ToggleCalendarMode(p, "1"); }, true},
-    {MenuItem::CALENDAR_AUTO_RAI, [](Program& p) { ToggleCalendarMode(p, "5"); }, true},
-    {MenuItem::CALENDAR_AUTO_SEN, [](Program& p) { ToggleCalendarMode(p, "7"); }, true},
-    {MenuItem::TIMER_SEIREKI, [](Program& p) { ToggleCalendarMode(p, "2"); }, true},
-    {MenuItem::TIMER_NENGOU, [](Program& p) { ToggleCalendarMode(p, "3"); }, true},
+    {MenuItem::CALENDAR_AUTO_IMG_KON, CalendarModeCommand<MenuItem::CALENDAR_AUTO_IMG_KON>, true},
+    {MenuItem::CALENDAR_AUTO_IMG_RAI, CalendarModeCommand<MenuItem::CALENDAR_AUTO_IMG_RAI>, true},
+    {MenuItem::CALENDAR_AUTO_IMG_SEN, CalendarModeCommand<MenuItem::CALENDAR_AUTO_IMG_SEN>, true},
+    {MenuItem::CALENDAR_AUTO_KON, CalendarModeCommand<MenuItem::CALENDAR_AUTO_KON>, true},
+    {MenuItem::CALENDAR_AUTO_RAI, CalendarModeCommand<MenuItem::CALENDAR_AUTO_RAI>, true},
+    {MenuItem::CALENDAR_AUTO_SEN, CalendarModeCommand<MenuItem::CALENDAR_AUTO_SEN>, true},
+    {MenuItem::TIMER_SEIREKI, CalendarModeCommand<MenuItem::TIMER_SEIREKI>, true},
+    {MenuItem::TIMER_NENGOU, CalendarModeCommand<MenuItem::TIMER_NENGOU>, true},
 
     // Macros: the editor's templates, then the memo's switch and templates.
     {MenuItem::M_MACRO_DAY2, MacroTemplate<MenuItem::M_MACRO_DAY2>, true},
@@ -149,7 +149,7 @@ void OnMenuCommand(Program& p, MenuItem item) {
     const std::optional<CommandRow> row = CommandRowOf(item);
     if (!row) return;
     row->handler(p);
-    if (row->endsDrag) p.DragState = 0;
+    if (row->endsDrag) p.DragState = DragStage::Idle;
 }
 
 }  // namespace kamiba

@@ -12,8 +12,9 @@ namespace kamiba {
 struct CommandRow {
     MenuItem item;
     void (*handler)(Program&);
-    // Whether the command ends by setting DragState to 0: every pop-up command does, except もどす
-    // and the quit items; of the editor's commands, those that close or open the editor.
+    // Whether the dispatcher ends the drag (DragState back to Idle) after the handler: every pop-up
+    // command does, except もどす and the quit items; of the editor's commands, those that close or
+    // open the editor and the macro templates. Handlers never change DragState themselves.
     bool endsDrag;
 };
 

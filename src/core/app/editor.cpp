@@ -22,8 +22,7 @@ constexpr int kTextBoxTop = design::kEditBoxRect.top;
 constexpr int kMeasureHeight = design::kEditorMeasureHeight;
 
 Memo* CurrentMemoRecord(Program& p) {
-    if (p.CurrentMemo < 0 || p.CurrentMemo > p.LastMemoIndex) return nullptr;
-    return &p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    return SlotExists(p, p.CurrentMemo) ? &SlotMemo(p, p.CurrentMemo) : nullptr;
 }
 
 // The memo's outer height for an editor of this outer height: the editor's frame and the memo's
@@ -41,13 +40,16 @@ void FitEditorControls(Program& p) {
                                    std::max(0, client.height - kTextBoxTop)});
 }
 
-void MeasureEditorMargins(Program& p) {
-    FitEditorControls(p);
-    const TwipRect editorRect = p.platform.Editor().Geometry();
+void MeasureEditorMarginsAt(Program& p, const TwipRect& editorRect) {
     SetMemoGeometry(p.TemplateMemo, editorRect);
     const TwipSize box = p.platform.Editor().TextBoxSize();
     p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
     p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+}
+
+void MeasureEditorMargins(Program& p) {
+    FitEditorControls(p);
+    MeasureEditorMarginsAt(p, p.platform.Editor().Geometry());
 }
 
 void MoveEditor(Program& p, const TwipRect& rect) {
@@ -64,7 +66,6 @@ void OpenEditorForMemo(Program& p) {
     Memo* m = CurrentMemoRecord(p);
     if (!m) {
         editor.Show();
-        p.DragState = 0;
         return;
     }
 
@@ -88,15 +89,10 @@ void OpenEditorForMemo(Program& p) {
     const TwipsPerPixel tppY = p.platform.TwipsPerPixelY();
     const TwipRect measure{m->left, m->top, m->width, tppY.ToTwips(tppY.ToPixels(kMeasureHeight))};
     MoveEditor(p, measure);
-    SetMemoGeometry(p.TemplateMemo, measure);
-
-    const TwipSize box = editor.TextBoxSize();
-    p.EditorMarginX = (p.TemplateMemo.label1.width - box.width) / 2;
-    p.EditorMarginY = (p.TemplateMemo.label1.height - box.height) - p.EditorMarginX;
+    MeasureEditorMarginsAt(p, measure);
 
     MoveEditor(p, TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX});
     editor.Show();
-    p.DragState = 0;
 }
 
 void ApplyEditorToMemo(Program& p) {
@@ -122,7 +118,6 @@ void ApplyEditorToMemo(Program& p) {
     SyncMemoWindow(p, p.CurrentMemo);
     m->window->Show();
     editor.Hide();
-    p.DragState = 0;
     SaveAllMemos(p);
 }
 
@@ -133,7 +128,6 @@ void NewMemoCommand(Program& p) {
     p.Menus.SetEnabled(MenuItem::M_FILE_HARIKAE, false);
     p.platform.Editor().SetText("");
     p.platform.Editor().Show();
-    p.DragState = 0;
 }
 
 void EditMemoCommand(Program& p) {
@@ -142,7 +136,6 @@ void EditMemoCommand(Program& p) {
     p.Menus.SetEnabled(MenuItem::M_FILE_HARITUKE, false);
     p.Menus.SetVisible(MenuItem::M_FILE, false);
     p.platform.Editor().Show();
-    p.DragState = 0;
 }
 
 TwipRect NewMemoPlace(Program& p) {
@@ -157,14 +150,13 @@ TwipRect NewMemoPlace(Program& p) {
 void PasteMemoCommand(Program& p) {
     const TwipRect place = NewMemoPlace(p);
     p.CurrentMemo = FindFreeMemoSlot(p);
-    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    Memo& m = SlotMemo(p, p.CurrentMemo);
     m.tag = std::to_string(p.CurrentMemo);
     SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);
     if (m.window) m.window->Repaint();
-    p.DragState = 0;
 }
 
 void ReplaceMemoCommand(Program& p) {
@@ -180,19 +172,17 @@ void ReplaceMemoCommand(Program& p) {
     if (!SlotInUse(p, p.CurrentMemo)) return;
     PushUndoCopy(p);
     const TwipRect e = p.platform.Editor().Geometry();
-    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    Memo& m = SlotMemo(p, p.CurrentMemo);
     SetMemoGeometry(m, TwipRect{e.left, e.top, e.width, MemoHeightFromEditor(p, e.height)});
     ApplyEditorToMemo(p);
     ApplyTopmostFlags(p);
     RefreshPictureCalendars(p);
     RefreshMacroMemos(p);
-    p.DragState = 0;
 }
 
 void CancelEditCommand(Program& p) {
     p.EditedMemoReplaced = false;
     ApplyTopmostFlags(p);
-    p.DragState = 0;
     p.platform.Editor().Hide();
 }
 
@@ -219,6 +209,7 @@ void OnEditorClosed(Program& p, bool systemShutdown) {
         return;
     }
     CancelEditCommand(p);
+    p.DragState = DragStage::Idle;
 }
 
 }  // namespace kamiba

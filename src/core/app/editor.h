@@ -18,8 +18,12 @@ void MoveEditor(Program& p, const TwipRect& rect);
 // Fits the edit box to the editor's client area, keeping its left and top offsets.
 void FitEditorControls(Program& p);
 
-// Measures the editor's margins around its edit box (EditorMarginX, EditorMarginY) from the editor as
-// it stands, after fitting the edit box to its client area.
+// The one measure of the editor's margins around its edit box (EditorMarginX, EditorMarginY): the
+// template memo takes the editor's place, editorRect, and the margins are what its text area has
+// beyond the edit box as the editor gives it now (fitted to the client area already).
+void MeasureEditorMarginsAt(Program& p, const TwipRect& editorRect);
+
+// The same from the editor as it stands, after fitting the edit box to its client area.
 void MeasureEditorMargins(Program& p);
 
 // メモ-新規: the editor opens over memo CurrentMemo, empty, for a new memo.

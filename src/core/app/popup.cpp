@@ -24,8 +24,8 @@ void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x
     // An edit in progress is dropped, not applied.
     p.platform.Editor().Hide();
     UpdateMemoMenus(p);
-    p.DragState = 2;
-    const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    p.DragState = DragStage::PopupOpened;
+    const Memo& m = SlotMemo(p, slot);
     // The press is relative to the text area, but added to the window's corner without the band.
     const int px = p.platform.TwipsPerPixelX().ToPixels(m.left + x);
     const int py = p.platform.TwipsPerPixelY().ToPixels(m.top + y);
@@ -41,6 +41,7 @@ void OnLabelDoubleClick(Program& p, int slot) {
     SyncMenuChecks(p);
     p.Menus.SetVisible(MenuItem::M_FILE, false);
     OpenEditorForMemo(p);
+    p.DragState = DragStage::Idle;
     // Opening made the pop-up menu visible again; the editor's menu bar must not show it, and the
     // window system may not activate the editor (whose activation would hide it too).
     p.Menus.SetVisible(MenuItem::M_FILE, false);

@@ -96,7 +96,7 @@ std::string RefusalMessage(TextRefusal refusal) {
 int AddMemoFromText(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
     const TwipRect place = NewMemoPlace(p);
     const int slot = FindFreeMemoSlot(p);
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     m.tag = std::to_string(slot);
     SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
@@ -211,6 +211,7 @@ void ShowEditorForNewMemo(Program& p) {
     }
     p.LastMouseShift = 0;
     NewMemoCommand(p);
+    p.DragState = DragStage::Idle;
 }
 
 std::vector<int> SearchMemosCommand(Program& p) {

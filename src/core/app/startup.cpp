@@ -35,6 +35,14 @@ bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens) {
     });
 }
 
+// An arrangement the program makes by itself: the file as it was is kept, and a drag begun on a memo
+// already shown ends, as after the arrangement commands.
+void ArrangeAtStartUp(Program& p, void (*arrange)(Program&)) {
+    p.Settings.KeepBackupAtNextSave();
+    arrange(p);
+    p.DragState = DragStage::Idle;
+}
+
 }  // namespace
 
 bool HasSwitch(std::string_view commandLine, std::string_view lowerCaseSwitch) {
@@ -50,8 +58,7 @@ void CheckMemosOnScreen(Program& p) {
     if (!anyOff) return;
     // The memos only look off the screen at another density or without the other monitor: the file as
     // it was lets the user go back.
-    p.Settings.KeepBackupAtNextSave();
-    ArrangeCascadeRightCommand(p);
+    ArrangeAtStartUp(p, ArrangeCascadeRightCommand);
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
@@ -127,11 +134,9 @@ bool FinishStartUp(Program& p) {
     EditorWindow& editor = p.platform.Editor();
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
-            p.Settings.KeepBackupAtNextSave();
-            ArrangeCascadeRightCommand(p);
+            ArrangeAtStartUp(p, ArrangeCascadeRightCommand);
         } else if (HasSwitch(commandLine, "/left")) {
-            p.Settings.KeepBackupAtNextSave();
-            ArrangeCascadeLeftCommand(p);
+            ArrangeAtStartUp(p, ArrangeCascadeLeftCommand);
         } else {
             CheckMemosOnScreen(p);
         }

@@ -34,7 +34,7 @@ void AfterSettingsFileApplied(Program& p) {
 bool OnSettingsFileChanged(Program& p) {
     if (p.Ended) return true;
     // The memo under the mouse keeps still until it is let go.
-    if (p.DragState == 1) return false;
+    if (p.DragState == DragStage::MouseDrag) return false;
     ReloadSettingsFile(p);
     if (MergeConflictCopies(p) > 0) AfterSettingsFileApplied(p);
     return true;

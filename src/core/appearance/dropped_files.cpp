@@ -79,7 +79,7 @@ std::string CrLfLines(std::string_view s) {
 
 // A dropped picture that cannot be loaded leaves the memo as it was.
 void DropPicture(Program& p, int slot, const std::string& path) {
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     const MemoImage1 before = m.image1;
     m.image1.tag = path;
     if (!LoadMemoPicture(p, slot)) m.image1 = before;
@@ -90,7 +90,7 @@ void LoadTextFileIntoMemo(Program& p, int slot, const std::string& path) {
     const std::optional<std::string> bytes = p.platform.ReadFileStart(path, kDroppedTextBytes);
     if (!bytes) return;
     PushUndoCopy(p);
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     IncomingText(m) = ReplaceDoubleQuotes(DroppedFileText(*bytes));
     SyncMemoWindow(p, slot);
 }

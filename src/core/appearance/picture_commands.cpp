@@ -51,7 +51,6 @@ void ResizeMemo(Program& p, Memo& m, std::int32_t width, std::int32_t height) {
 }  // namespace
 
 void SetPictureCommand(Program& p) {
-    p.DragState = 0;
     Memo* m = CurrentMemoInUse(p);
     if (!m) return;
     const std::optional<std::string> chosen =
@@ -63,14 +62,12 @@ void SetPictureCommand(Program& p) {
 }
 
 void ClearPictureCommand(Program& p) {
-    p.DragState = 0;
     if (!CurrentMemoInUse(p)) return;
     ClearMemoPicture(p, p.CurrentMemo);
     SaveAllMemos(p);
 }
 
 void PictureSizeCommand(Program& p) {
-    p.DragState = 0;
     Memo* m = CurrentMemoInUse(p);
     if (!m || !ReloadForSize(p, *m)) return;
     const std::int32_t w = RoundTwips(static_cast<double>(m->image1.width) + 2 * kBand);
@@ -79,7 +76,6 @@ void PictureSizeCommand(Program& p) {
 }
 
 void FitPictureWidthCommand(Program& p) {
-    p.DragState = 0;
     Memo* m = CurrentMemoInUse(p);
     if (!m || !ReloadForSize(p, *m)) return;
     const double r = static_cast<double>(m->image1.height) / m->image1.width;
@@ -87,7 +83,6 @@ void FitPictureWidthCommand(Program& p) {
 }
 
 void FitPictureHeightCommand(Program& p) {
-    p.DragState = 0;
     Memo* m = CurrentMemoInUse(p);
     if (!m || !ReloadForSize(p, *m)) return;
     const double r = static_cast<double>(m->image1.width) / m->image1.height;

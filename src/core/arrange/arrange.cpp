@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "design/window_design.h"
 #include "model/memo_set.h"
 #include "store/option_string.h"
 
@@ -33,7 +32,6 @@ void MoveMemo(Memo& m, const TwipRect& screen, std::int32_t left, std::int32_t t
 // The walk of every placement routine: place(memo) for each item whose slot is still in use.
 template <typename Place>
 void WalkList(Program& p, const ArrangeList& list, Place&& place) {
-    p.DragState = 0;
     for (const std::string& key : list.items) {
         if (Memo* m = MemoInUse(p, SlotOfKey(key, list.slotWidth))) place(*m);
     }
@@ -125,15 +123,11 @@ void ArrangeCascadeLeftCommand(Program& p) {
 }
 
 void UnifyWidthCommand(Program& p) {
-    p.DragState = 0;
     if (const Memo* source = CurrentMemoInUse(p)) {
         const std::int32_t width = source->width;
         ForEachMemoInUse(p, [&](int, Memo& m) {
             if (!OptionIs(m.label1.tag, opt::kExcluded, "0")) return;
-            SetMemoGeometry(m, TwipRect{m.left, m.top, width, m.height});
-            if (!m.window) return;
-            m.window->SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
-            m.window->SetContentRect(TwipRect{design::kBand, design::kBand, m.label1.width, m.label1.height});
+            ApplyMemoGeometry(m, TwipRect{m.left, m.top, width, m.height});
         });
     }
     SaveAllMemos(p);
@@ -147,7 +141,6 @@ void ToggleExclusionCommand(Program& p) {
         if (m->window) m->window->Repaint();
         SaveAllMemos(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

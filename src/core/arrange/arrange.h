@@ -52,7 +52,7 @@ std::u32string ListOrderKey(std::string_view text);
 ArrangeList BuildArrangeList(const Program& p, std::string_view side, std::string_view order);
 
 // The placement routines: each walks the whole list from its first item and moves every memo whose
-// slot is still in use (Left and Top only; nothing is clamped). DragState becomes 0.
+// slot is still in use (Left and Top only; nothing is clamped).
 void PlaceColumnsLeft(Program& p, const ArrangeList& list);
 void PlaceColumnsRight(Program& p, const ArrangeList& list);
 void PlaceCascadeLeft(Program& p, const ArrangeList& list);

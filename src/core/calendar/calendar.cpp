@@ -1,7 +1,6 @@
 // Calendars in memos: the one-shot commands, the automatic modes and their refreshes.
 #include "calendar/calendar.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "calendar/text_calendar.h"
 #include "common/format_value.h"
 #include "common/text.h"
+#include "design/calendar_modes.h"
 #include "model/memo_set.h"
 #include "model/timer.h"
 #include "placement/placement.h"
@@ -17,33 +17,6 @@
 namespace kamiba {
 
 namespace {
-
-enum class ModeKind { Text, Picture, Clock };
-
-struct ModeRow {
-    std::string_view mode;
-    MenuItem item;
-    ModeKind kind;
-};
-
-// The eight items of 自動更新 that carry a mode, and the kind of memo each mode makes.
-constexpr std::array<ModeRow, 8> kModes = {{
-    {"4", MenuItem::CALENDAR_AUTO_IMG_KON, ModeKind::Picture},
-    {"6", MenuItem::CALENDAR_AUTO_IMG_RAI, ModeKind::Picture},
-    {"8", MenuItem::CALENDAR_AUTO_IMG_SEN, ModeKind::Picture},
-    {"1", MenuItem::CALENDAR_AUTO_KON, ModeKind::Text},
-    {"5", MenuItem::CALENDAR_AUTO_RAI, ModeKind::Text},
-    {"7", MenuItem::CALENDAR_AUTO_SEN, ModeKind::Text},
-    {"2", MenuItem::TIMER_SEIREKI, ModeKind::Clock},
-    {"3", MenuItem::TIMER_NENGOU, ModeKind::Clock},
-}};
-
-const ModeRow* ModeRowOf(std::string_view mode) {
-    for (const ModeRow& row : kModes) {
-        if (row.mode == mode) return &row;
-    }
-    return nullptr;
-}
 
 void ShowText(Memo& m, const std::string& text) {
     m.label1.caption = text;
@@ -76,7 +49,7 @@ void PutCalendarIntoMemo(Program& p, const std::string& calendar) {
 }  // namespace
 
 void SetModeChecks(Program& p, std::string_view mode) {
-    for (const ModeRow& row : kModes) p.Menus.SetChecked(row.item, row.mode == mode);
+    for (const CalendarModeRow& row : kCalendarModes) p.Menus.SetChecked(row.item, row.mode == mode);
 }
 
 void ClearCalendarMode(Program& p) {
@@ -87,30 +60,25 @@ void ClearCalendarMode(Program& p) {
 void RefreshTextCalendars(Program& p) {
     const DateTime now = p.platform.Now();
     ForEachMemoInUse(p, [&](int slot, Memo& m) {
-        const std::string mode = OptionAt(m.label1.tag, opt::kCalendarMode);
-        if (mode == "1" || mode == "5" || mode == "7") MarkMemoChanged(p, slot);
-        if (mode == "1") {
-            std::string cal = BuildTextCalendar(YearMonthText(now.date, 0));
+        const CalendarModeRow* row = CalendarModeOf(OptionAt(m.label1.tag, opt::kCalendarMode));
+        if (!row || row->kind != CalendarModeKind::Text) return;
+        MarkMemoChanged(p, slot);
+        std::string cal = BuildTextCalendar(YearMonthText(now.date, row->month));
+        if (row->month == 0) {
             const auto today = static_cast<std::int64_t>(static_cast<unsigned>(now.date.day()));
             // From character 50 on the search lies past the title, in the end of the weekday header.
             const std::size_t at = CharFind(cal, FormatValue(today, "  @@"), 50);
             if (at != 0) cal = ReplaceCharAt(cal, at + 1, "*");
-            ShowText(m, cal);
-        } else if (mode == "5") {
-            ShowText(m, BuildTextCalendar(YearMonthText(now.date, 1)));
-        } else if (mode == "7") {
-            ShowText(m, BuildTextCalendar(YearMonthText(now.date, -1)));
         }
+        ShowText(m, cal);
     });
 }
 
 void RedrawPictureCalendar(Program& p, int slot) {
     const Memo* m = MemoInUse(p, slot);
     if (!m) return;
-    const std::string mode = OptionAt(m->label1.tag, opt::kCalendarMode);
-    if (mode == "4") DrawPictureCalendar(p, slot, 0);
-    if (mode == "6") DrawPictureCalendar(p, slot, 1);
-    if (mode == "8") DrawPictureCalendar(p, slot, -1);
+    const CalendarModeRow* row = CalendarModeOf(OptionAt(m->label1.tag, opt::kCalendarMode));
+    if (row && row->kind == CalendarModeKind::Picture) DrawPictureCalendar(p, slot, row->month);
 }
 
 void RefreshPictureCalendars(Program& p) {
@@ -118,25 +86,25 @@ void RefreshPictureCalendars(Program& p) {
 }
 
 void ToggleCalendarMode(Program& p, std::string_view mode) {
-    const ModeRow* row = ModeRowOf(mode);
+    const CalendarModeRow* row = CalendarModeOf(mode);
     Memo* m = CurrentMemoInUse(p);
     if (!row || !m) return;
     // The text the calendar or the clock replaces can be brought back with もどす; a picture
     // calendar leaves the text alone.
-    if (row->kind != ModeKind::Picture) PushUndoCopy(p);
+    if (row->kind != CalendarModeKind::Picture) PushUndoCopy(p);
     const bool off = OptionIs(m->label1.tag, opt::kCalendarMode, mode);
     SetOption(m->label1.tag, opt::kCalendarMode, off ? "0" : mode);
     SetModeChecks(p, off ? std::string_view("0") : mode);
     // Refreshed before the save, so that the file holds the text shown and a window grown for its
     // picture.
     switch (row->kind) {
-        case ModeKind::Text:
+        case CalendarModeKind::Text:
             RefreshTextCalendars(p);
             break;
-        case ModeKind::Picture:
+        case CalendarModeKind::Picture:
             RefreshPictureCalendars(p);
             break;
-        case ModeKind::Clock:
+        case CalendarModeKind::Clock:
             RefreshClocks(p);
             break;
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "design/calendar_modes.h"
 #include "model/program.h"
 
 // Month calendars in memos: as text (modes "1", "5", "7") or drawn on the window (modes "4", "6",
@@ -40,6 +41,14 @@ void SetModeChecks(Program& p, std::string_view mode);
 // refreshes that kind of memo at once and updates the timer. Text and clock modes push an undo copy
 // first.
 void ToggleCalendarMode(Program& p, std::string_view mode);
+
+// The command of an item of 自動更新: switches the mode kCalendarModes gives the item.
+template <MenuItem Item>
+void CalendarModeCommand(Program& p) {
+    constexpr std::size_t row = CalendarModeIndex(Item);
+    static_assert(row < kCalendarModes.size(), "the item switches no calendar mode");
+    ToggleCalendarMode(p, kCalendarModes[row].mode);
+}
 
 // Commands 今月 and 年月指定 of the memo's カレンダー menu: memo CurrentMemo's text becomes a calendar.
 void CalendarThisMonthCommand(Program& p);

@@ -7,7 +7,6 @@
 #include "calendar/text_calendar.h"
 #include "common/format_value.h"
 #include "common/text.h"
-#include "design/window_design.h"
 #include "model/memo_set.h"
 
 namespace kamiba {
@@ -66,9 +65,7 @@ void FitMemoToCalendar(Memo& m, MemoPainter& canvas, const MemoFont& font) {
     if (rect.width < minWidth) rect.width = minWidth;
     if (rect.height < minHeight) rect.height = minHeight;
     if (rect == TwipRect{m.left, m.top, m.width, m.height}) return;
-    SetMemoGeometry(m, rect);
-    m.window->SetGeometry(rect);
-    m.window->SetContentRect(TwipRect{design::kBand, design::kBand, m.label1.width, m.label1.height});
+    ApplyMemoGeometry(m, rect);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/colour.h"
@@ -21,9 +22,12 @@ inline constexpr Rgb kMemoTextColor = MakeRgb(0, 0, 0);
 inline constexpr double kMemoFontPoints = 9;
 inline constexpr std::int32_t kLabelWidth = 3615;
 inline constexpr std::int32_t kLabelHeight = 1095;
-// The designed memo's text area: the window less the band on every side.
-inline constexpr TwipRect kMemoContentRect{kBand, kBand, kMemoRect.width - 2 * kBand,
-                                           kMemoRect.height - 2 * kBand};
+// A memo's text area, relative to its window: the window less the band on every side. A memo
+// smaller than its band keeps an empty text area.
+constexpr TwipRect MemoContentRect(std::int32_t width, std::int32_t height) {
+    return TwipRect{kBand, kBand, std::max(0, width - 2 * kBand), std::max(0, height - 2 * kBand)};
+}
+inline constexpr TwipRect kMemoContentRect = MemoContentRect(kMemoRect.width, kMemoRect.height);
 
 // The hidden label's design colours (the macro source and the recorded colours).
 inline constexpr Rgb kLabel2BackColor = MakeRgb(192, 255, 192);

@@ -49,7 +49,7 @@ DateTime Tomorrow(const DateTime& now) {
 // A locked memo refuses with a message once for its source; later tries leave it silently, so the
 // message does not come back at every tick (the deadline stays due and acts once the lock is off).
 bool RemoveExpiredMemo(Program& p, int slot) {
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     if (OptionIs(m.label1.tag, opt::kLock, "1")) {
         if (m.deadlineRefusedFor == m.label2.caption) return false;
         m.deadlineRefusedFor = m.label2.caption;
@@ -66,7 +66,7 @@ bool RemoveExpiredMemo(Program& p, int slot) {
 std::optional<std::string> ExpandMacros(Program& p, int slot, std::string_view text) {
     if (!SlotInUse(p, slot)) return std::nullopt;
     return ExpandMacros(text, p.platform.Now(), [&p, slot](MacroEffect effect) {
-        Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+        Memo& m = SlotMemo(p, slot);
         switch (effect) {
             case MacroEffect::InvertColours:
                 m.backColor ^= kAllBits;
@@ -120,7 +120,6 @@ void AppendMacroTemplate(Program& p, std::string_view target, std::string_view t
         }
     }
     SaveAllMemos(p);
-    p.DragState = 0;
 }
 
 std::optional<std::string> MacroTemplateOf(MenuItem item, const DateTime& now) {
@@ -176,7 +175,6 @@ void RunMacroCommand(Program& p) {
         RefreshMacroMemos(p);
         UpdateTimerState(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

@@ -18,13 +18,9 @@ namespace {
 
 using design::kBand;
 
-Memo& SlotRef(Program& p, int slot) {
-    return p.Memos[static_cast<std::size_t>(slot)];
-}
-
 // A fresh record and window for a slot that is about to be used.
 void ResetSlot(Program& p, int slot) {
-    Memo& m = SlotRef(p, slot);
+    Memo& m = SlotMemo(p, slot);
     // The record the freed slot had in the file is gone here; a later apply must not bring it back.
     if (m.synced) p.RemovedSinceSync.push_back(m.syncedHash);
     m.synced = false;
@@ -50,7 +46,7 @@ int CountMemos(const Program& p) {
 
 int FindFreeMemoSlot(Program& p) {
     for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        if (!SlotRef(p, i).InUse()) {
+        if (!SlotMemo(p, i).InUse()) {
             ResetSlot(p, i);
             return i;
         }
@@ -62,15 +58,15 @@ int FindFreeMemoSlot(Program& p) {
 }
 
 bool SlotInUse(const Program& p, int slot) {
-    return slot >= 0 && slot <= p.LastMemoIndex && p.Memos[static_cast<std::size_t>(slot)].InUse();
+    return SlotExists(p, slot) && SlotMemo(p, slot).InUse();
 }
 
 Memo* MemoInUse(Program& p, int slot) {
-    return SlotInUse(p, slot) ? &SlotRef(p, slot) : nullptr;
+    return SlotInUse(p, slot) ? &SlotMemo(p, slot) : nullptr;
 }
 
 const Memo* MemoInUse(const Program& p, int slot) {
-    return SlotInUse(p, slot) ? &p.Memos[static_cast<std::size_t>(slot)] : nullptr;
+    return SlotInUse(p, slot) ? &SlotMemo(p, slot) : nullptr;
 }
 
 Memo* CurrentMemoInUse(Program& p) {
@@ -108,12 +104,12 @@ std::string& IncomingText(Memo& m) {
 
 void OnMemoWindowLoad(Program& p, int slot) {
     if (!p.AcceptDroppedFiles) return;
-    Memo& m = SlotRef(p, slot);
+    Memo& m = SlotMemo(p, slot);
     if (m.window) m.window->SetAcceptDrops(true);
 }
 
 MemoWindow& EnsureMemoWindow(Program& p, int slot) {
-    Memo& m = SlotRef(p, slot);
+    Memo& m = SlotMemo(p, slot);
     if (!m.window) {
         m.window = p.platform.CreateMemoWindow(slot);
         OnMemoWindowLoad(p, slot);
@@ -126,16 +122,27 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect) {
     m.top = rect.top;
     m.width = rect.width;
     m.height = rect.height;
-    // A label cannot be narrower than nothing; a memo smaller than its band keeps an empty text area.
-    m.label1.width = std::max(0, rect.width - 2 * kBand);
-    m.label1.height = std::max(0, rect.height - 2 * kBand);
+    const TwipRect content = design::MemoContentRect(rect.width, rect.height);
+    m.label1.width = content.width;
+    m.label1.height = content.height;
+}
+
+TwipRect ContentRectOf(const MemoFields& m) {
+    return TwipRect{kBand, kBand, m.label1.width, m.label1.height};
+}
+
+void ApplyMemoGeometry(Memo& m, const TwipRect& rect) {
+    SetMemoGeometry(m, rect);
+    if (!m.window) return;
+    m.window->SetGeometry(rect);
+    m.window->SetContentRect(ContentRectOf(m));
 }
 
 void SyncMemoWindow(Program& p, int slot) {
-    Memo& m = SlotRef(p, slot);
+    Memo& m = SlotMemo(p, slot);
     MemoWindow& w = EnsureMemoWindow(p, slot);
     w.SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
-    w.SetContentRect(TwipRect{kBand, kBand, m.label1.width, m.label1.height});
+    w.SetContentRect(ContentRectOf(m));
     w.SetBackColor(m.backColor);
     w.SetFont(m.label1.font);
     w.SetTextColor(m.label1.foreColor);
@@ -198,7 +205,7 @@ void LoadMemoRecords(Program& p) {
     for (std::size_t k = 0; k < parsed.memos.size(); ++k) {
         const int slot = static_cast<int>(k);
         if (p.Memos.size() <= k) p.Memos.resize(k + 1);
-        Memo& m = SlotRef(p, slot);
+        Memo& m = SlotMemo(p, slot);
         m.window.reset();
         static_cast<MemoFields&>(m) = std::move(parsed.memos[k]);
         m.tag = std::to_string(slot);
@@ -211,7 +218,7 @@ void LoadMemoRecords(Program& p) {
 int ShowLoadedMemos(Program& p, int from, int count) {
     int slot = std::max(from, 0);
     for (int shown = 0; slot <= p.LastMemoIndex && shown < count; ++slot) {
-        Memo& m = SlotRef(p, slot);
+        Memo& m = SlotMemo(p, slot);
         // A memo made or removed meanwhile is left as it is.
         if (!m.InUse() || m.window) continue;
         EnsureMemoWindow(p, slot);

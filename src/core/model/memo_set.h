@@ -20,6 +20,19 @@ int FindFreeMemoSlot(Program& p);
 // Whether slot is within 0 to LastMemoIndex and in use.
 bool SlotInUse(const Program& p, int slot);
 
+// Whether slot is within 0 to LastMemoIndex, in use or free.
+inline bool SlotExists(const Program& p, int slot) {
+    return slot >= 0 && slot <= p.LastMemoIndex;
+}
+
+// The record of a slot that exists (SlotExists), in use or free.
+inline Memo& SlotMemo(Program& p, int slot) {
+    return p.Memos[static_cast<std::size_t>(slot)];
+}
+inline const Memo& SlotMemo(const Program& p, int slot) {
+    return p.Memos[static_cast<std::size_t>(slot)];
+}
+
 // The memo of a slot in use, or none.
 Memo* MemoInUse(Program& p, int slot);
 const Memo* MemoInUse(const Program& p, int slot);
@@ -45,6 +58,26 @@ void ForEachMemoInUse(const Program& p, F&& f) {
     }
 }
 
+// Whether pred(memo) holds for a slot in use; the walk stops at the first that does.
+template <typename Pred>
+bool AnyMemoInUse(const Program& p, Pred&& pred) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+        const Memo& m = p.Memos[static_cast<std::size_t>(i)];
+        if (m.InUse() && pred(m)) return true;
+    }
+    return false;
+}
+
+// Calls f(slot, memo) for every slot from 0 to LastMemoIndex, free ones too.
+template <typename F>
+void ForEachSlot(Program& p, F&& f) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) f(i, p.Memos[static_cast<std::size_t>(i)]);
+}
+template <typename F>
+void ForEachSlot(const Program& p, F&& f) {
+    for (int i = 0; i <= p.LastMemoIndex; ++i) f(i, p.Memos[static_cast<std::size_t>(i)]);
+}
+
 // The load step of a new memo window: it accepts dropped files when the program was started with /drop.
 void OnMemoWindowLoad(Program& p, int slot);
 
@@ -68,8 +101,17 @@ std::string& IncomingText(Memo& m);
 // Creates the slot's window when it has none.
 MemoWindow& EnsureMemoWindow(Program& p, int slot);
 
-// Sets a memo's outer geometry and lays its text area and picture out 45 twips inside each edge.
+// Sets a memo's outer geometry and lays its text area and picture out inside the band
+// (design::MemoContentRect).
 void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
+
+// The text area inside the memo's window, from its label's size (as SetMemoGeometry laid it out, or
+// as the file gave it).
+TwipRect ContentRectOf(const MemoFields& m);
+
+// New outer geometry for a memo and, when it has one, its window, with the text area laid out inside
+// the band.
+void ApplyMemoGeometry(Memo& m, const TwipRect& rect);
 
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);

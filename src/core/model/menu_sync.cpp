@@ -1,42 +1,24 @@
 #include "model/menu_sync.h"
 
-#include <array>
 #include <string>
-#include <utility>
 
+#include "design/calendar_modes.h"
+#include "model/memo_set.h"
 #include "store/option_string.h"
 
 namespace kamiba {
 
-namespace {
-
-// Option character 2 and the calendar or clock item it checks.
-constexpr std::array<std::pair<std::string_view, MenuItem>, 8> kModeItems = {{
-    {"1", MenuItem::CALENDAR_AUTO_KON},
-    {"2", MenuItem::TIMER_SEIREKI},
-    {"3", MenuItem::TIMER_NENGOU},
-    {"4", MenuItem::CALENDAR_AUTO_IMG_KON},
-    {"5", MenuItem::CALENDAR_AUTO_RAI},
-    {"6", MenuItem::CALENDAR_AUTO_IMG_RAI},
-    {"7", MenuItem::CALENDAR_AUTO_SEN},
-    {"8", MenuItem::CALENDAR_AUTO_IMG_SEN},
-}};
-
-}  // namespace
-
 void SyncMenuChecks(Program& p) {
     // A slot that is not in use has no settings of its own; its menus show the defaults.
     std::string s(kDefaultOptions);
-    if (p.CurrentMemo >= 0 && p.CurrentMemo <= p.LastMemoIndex) {
-        const Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
-        if (m.InUse()) s = m.label1.tag;
-    }
+    if (const Memo* m = MemoInUse(p, p.CurrentMemo)) s = m->label1.tag;
     MenuModel& menus = p.Menus;
 
     menus.SetEnabled(MenuItem::M_FILE_HARITUKE, true);
     menus.SetEnabled(MenuItem::M_FILE_HARIKAE, true);
     menus.SetChecked(MenuItem::OPTION_LOCK, OptionIs(s, opt::kLock, "1"));
-    for (const auto& [ch, item] : kModeItems) menus.SetChecked(item, OptionIs(s, opt::kCalendarMode, ch));
+    for (const CalendarModeRow& row : kCalendarModes)
+        menus.SetChecked(row.item, OptionIs(s, opt::kCalendarMode, row.mode));
     menus.SetChecked(MenuItem::RUN_MACRO, OptionIs(s, opt::kMacro, "1"));
     menus.SetChecked(MenuItem::M_CHR_ALIGN_L, OptionIs(s, opt::kAlignment, "0"));
     menus.SetChecked(MenuItem::M_CHR_ALIGN_R, OptionIs(s, opt::kAlignment, "1"));

@@ -5,8 +5,8 @@
 namespace kamiba {
 
 bool LoadMemoPicture(Program& p, int slot) {
-    if (slot < 0 || slot > p.LastMemoIndex) return false;
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (!SlotExists(p, slot)) return false;
+    Memo& m = SlotMemo(p, slot);
     std::optional<TwipSize> size;
     if (!m.image1.tag.empty()) size = p.platform.LoadPicture(m.image1.tag);
     if (size) {
@@ -25,8 +25,8 @@ bool LoadMemoPicture(Program& p, int slot) {
 }
 
 void ClearMemoPicture(Program& p, int slot) {
-    if (slot < 0 || slot > p.LastMemoIndex) return;
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    if (!SlotExists(p, slot)) return;
+    Memo& m = SlotMemo(p, slot);
     m.image1 = MemoImage1{};
     if (m.window) m.window->SetPicture({});
 }

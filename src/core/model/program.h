@@ -37,6 +37,15 @@ struct EditorState {
     std::string picturePath;
 };
 
+// What the mouse is doing to the memos. The command dispatcher ends a drag after every command
+// whose row says so; otherwise only the memo's mouse events, the pop-up menu and the events that
+// open or close the editor outside a command change it.
+enum class DragStage {
+    Idle,
+    MouseDrag,    // a memo is being moved or resized
+    PopupOpened,  // the pop-up menu was opened on a memo
+};
+
 // Shared variables of moving and resizing; one set, since only one memo is dragged at a time.
 struct DragVariables {
     int PressX = 0;
@@ -65,7 +74,7 @@ struct Program {
     std::deque<Memo> Memos;
     int LastMemoIndex = -1;
     int CurrentMemo = 0;
-    int DragState = 0;  // 0 idle, 1 a mouse drag on a memo, 2 the pop-up menu was opened
+    DragStage DragState = DragStage::Idle;
     int LastMouseShift = 0;
     // The first slot whose window start-up has still to show, -1 once every memo is shown.
     int StartUpNext = -1;

@@ -75,7 +75,7 @@ bool EditorHoldsSlot(Program& p, int slot) {
 // A picture that cannot be shown here keeps its path: the file is another computer's as much as
 // this one's, and a path cleared here would go back to it with the next save.
 void ShowFilePicture(Program& p, int slot, const std::string& path) {
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     if (path.empty()) {
         ClearMemoPicture(p, slot);
         return;
@@ -84,7 +84,7 @@ void ShowFilePicture(Program& p, int slot, const std::string& path) {
 }
 
 void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t hash) {
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     const bool samePicture = m.image1.tag == record.image1.tag && m.image1.loaded;
     MemoImage1 image = m.image1;
     static_cast<MemoFields&>(m) = std::move(record);
@@ -104,7 +104,7 @@ void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t has
 }
 
 void RemoveMemo(Program& p, int slot) {
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     m.tag.clear();
     m.image1 = MemoImage1{};
     m.label1.tag = std::string(kDefaultOptions);
@@ -118,7 +118,7 @@ void RemoveMemo(Program& p, int slot) {
 int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash) {
     const int slot = FindFreeMemoSlot(p);
     TakeFileRecord(p, slot, std::move(record), hash);
-    p.Memos[static_cast<std::size_t>(slot)].window->Show();
+    SlotMemo(p, slot).window->Show();
     return slot;
 }
 
@@ -139,10 +139,9 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         });
         // A memo removed here stays removed while the file still holds it as it was.
         for (std::uint64_t h : p.RemovedSinceSync) byRecord.Take(h, taken);
-        for (int slot = 0; slot <= p.LastMemoIndex; ++slot) {
-            const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+        ForEachSlot(p, [&](int, const Memo& m) {
             if (!m.InUse() && m.synced) byRecord.Take(m.syncedHash, taken);
-        }
+        });
     }
     // The records changed elsewhere: the same place and text, the same text (moved), the same place.
     for (auto key : {PlaceAndTextKey, TextKey, PlaceKey}) {
@@ -210,7 +209,7 @@ void MarkMemosSynced(Program& p) {
 
 void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked) {
     for (const std::size_t i : marked) {
-        if (i < p.Memos.size()) MarkSynced(p.Memos[i]);
+        if (i < p.Memos.size()) MarkSynced(SlotMemo(p, static_cast<int>(i)));
     }
 }
 
@@ -229,7 +228,7 @@ int MergeConflictCopies(Program& p) {
             if (!held.insert(h).second) continue;
             const int slot = AddMemo(p, std::move(record), h);
             // Not in the settings file yet: the save below writes it.
-            p.Memos[static_cast<std::size_t>(slot)].synced = false;
+            SlotMemo(p, slot).synced = false;
             ++added;
         }
         // A copy is marked merged only once its memos are safely in the settings file.

@@ -16,25 +16,20 @@ void SetLock(Memo& m, bool on) {
 }  // namespace
 
 void ToggleLockCommand(Program& p) {
-    if (SlotInUse(p, p.CurrentMemo)) {
-        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    if (Memo* current = CurrentMemoInUse(p)) {
+        Memo& m = *current;
         const bool on = !OptionIs(m.label1.tag, opt::kLock, "1");
         p.Menus.SetChecked(MenuItem::OPTION_LOCK, on);
         SetLock(m, on);
         MarkMemoChanged(p, p.CurrentMemo);
         SaveMarkedMemos(p);
     }
-    p.DragState = 0;
 }
 
 void LockAllCommand(Program& p, bool lock) {
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse()) SetLock(m, lock);
-    }
+    ForEachMemoInUse(p, [lock](int, Memo& m) { SetLock(m, lock); });
     p.Menus.SetChecked(MenuItem::OPTION_LOCK, lock);
     SaveAllMemos(p);
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

@@ -28,14 +28,6 @@ void SetPointer(Memo& m, PointerShape shape) {
     if (m.window) m.window->SetPointer(shape);
 }
 
-// New outer geometry for a memo and its window, with the text area laid out inside the band.
-void ApplyGeometry(Memo& m, const TwipRect& rect) {
-    SetMemoGeometry(m, rect);
-    if (!m.window) return;
-    m.window->SetGeometry(rect);
-    m.window->SetContentRect(TwipRect{kBand, kBand, m.label1.width, m.label1.height});
-}
-
 // The outline of memo m with its top-left corner at pixel (left, top) and the memo's size in pixels.
 void DrawMemoFrame(Program& p, const Memo& m, int left, int top) {
     DrawMoveFrame(p, left, top, left + TwipsX(p).ToPixels(m.width), top + TwipsY(p).ToPixels(m.height));
@@ -108,7 +100,7 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
         if (d.ResizeZoneY == -1) top = d.ResizeBottomEdge - kMinimumSize;
         height = kMinimumSize;
     }
-    ApplyGeometry(m, TwipRect{left, top, width, height});
+    ApplyMemoGeometry(m, TwipRect{left, top, width, height});
 }
 
 }  // namespace
@@ -136,7 +128,7 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
     Memo* m = MemoInUse(p, slot);
     if (!m) return;
     if (OptionIs(m->label1.tag, opt::kLock, "1")) {
-        p.DragState = 0;
+        p.DragState = DragStage::Idle;
         return;
     }
     // An outline left over from a drag whose release never arrived would otherwise be taken away
@@ -144,7 +136,7 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
     RemoveMoveOutline(p);
 
     DragVariables& d = p.Drag;
-    p.DragState = 1;
+    p.DragState = DragStage::MouseDrag;
     d.PressX = x;
     d.PressY = y;
     d.FrameLeft = TwipsX(p).ToPixels(m->left);
@@ -156,11 +148,11 @@ void LabelMouseMove(Program& p, int slot, int x, int y) {
     Memo* m = MemoInUse(p, slot);
     if (!m) return;
     DragVariables& d = p.Drag;
-    if (p.DragState != 1) {
+    if (p.DragState != DragStage::MouseDrag) {
         SetPointer(*m, PointerShape::Default);
         return;
     }
-    // DragState 1 without an outline is a resize, whose moves belong to the band.
+    // A mouse drag without an outline is a resize, whose moves belong to the band.
     if (!d.outlineShown) return;
 
     DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
@@ -175,14 +167,14 @@ void LabelMouseUp(Program& p, int slot, int, int) {
     Memo* m = MemoInUse(p, slot);
     if (!m) return;
     SetPointer(*m, PointerShape::Default);
-    if (p.DragState != 1) {
+    if (p.DragState != DragStage::MouseDrag) {
         // A drag cut short (a right press opened the pop-up meanwhile) must not leave its outline.
         RemoveMoveOutline(p);
         return;
     }
 
     DragVariables& d = p.Drag;
-    p.DragState = 0;
+    p.DragState = DragStage::Idle;
     if (d.outlineShown) {
         DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
         const TwipsPerPixel tx = TwipsX(p);
@@ -205,9 +197,9 @@ void LabelMouseUp(Program& p, int slot, int, int) {
 void BandMouseMove(Program& p, int slot, int x, int y) {
     Memo* m = MemoInUse(p, slot);
     if (!m) return;
-    if (p.DragState == 0) {
+    if (p.DragState == DragStage::Idle) {
         TakeResizeZones(p, *m, x, y);
-    } else if (p.DragState == 1 && !p.Drag.outlineShown) {
+    } else if (p.DragState == DragStage::MouseDrag && !p.Drag.outlineShown) {
         ResizeStep(p, *m, x, y);
     }
 }
@@ -217,15 +209,15 @@ void BandMouseDown(Program& p, int slot, MouseButton button, int x, int y) {
     if (!m || button != MouseButton::Left) return;
     // The zones are taken again at the press point: a press need not follow a move over this band
     // (after a pop-up menu, or when the pointer came from another memo's band).
-    if (p.DragState != 1) TakeResizeZones(p, *m, x, y);
-    p.DragState = 1;
+    if (p.DragState != DragStage::MouseDrag) TakeResizeZones(p, *m, x, y);
+    p.DragState = DragStage::MouseDrag;
     p.Drag.PressX = x;
     p.Drag.PressY = y;
 }
 
 void BandMouseUp(Program& p, int slot, int, int) {
     if (!SlotInUse(p, slot)) return;
-    p.DragState = 0;
+    p.DragState = DragStage::Idle;
     // A resize changes this memo alone.
     MarkMemoChanged(p, slot);
     SaveMarkedMemos(p);

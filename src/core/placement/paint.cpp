@@ -24,8 +24,9 @@ void DrawFrameLines(MemoPainter& painter, int width, int height) {
 }  // namespace
 
 void PaintMemo(Program& p, int slot, MemoPainter& painter) {
-    if (!SlotInUse(p, slot)) return;
-    const Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    const Memo* shown = MemoInUse(p, slot);
+    if (!shown) return;
+    const Memo& m = *shown;
     if (OptionIs(m.label1.tag, opt::kFlat, "0")) DrawFrameLines(painter, m.width, m.height);
     if (OptionIs(m.label1.tag, opt::kLock, "1")) {
         // The box is drawn with the wide pen too, whose edge grows it by half the pen on every side:
@@ -39,9 +40,8 @@ void PaintMemo(Program& p, int slot, MemoPainter& painter) {
 
 void DrawRaisedFrame(Program& p, int slot) {
     // Drawing happens only in the paint step, which draws the frame for the 3D look.
-    if (!SlotInUse(p, slot)) return;
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
-    if (m.window) m.window->Repaint();
+    const Memo* m = MemoInUse(p, slot);
+    if (m && m->window) m->window->Repaint();
 }
 
 }  // namespace kamiba

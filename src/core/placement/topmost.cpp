@@ -5,22 +5,20 @@
 namespace kamiba {
 
 void ApplyTopmostFlags(Program& p) {
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse() && m.window && OptionIs(m.label1.tag, opt::kTopmost, "1")) m.window->SetTopmost(true);
-    }
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window && OptionIs(m.label1.tag, opt::kTopmost, "1")) m.window->SetTopmost(true);
+    });
 }
 
 void ClearTopmostAll(Program& p) {
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
-        Memo& m = p.Memos[static_cast<std::size_t>(i)];
-        if (m.InUse() && m.window) m.window->SetTopmost(false);
-    }
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window) m.window->SetTopmost(false);
+    });
 }
 
 void ToggleTopmostCommand(Program& p) {
-    if (SlotInUse(p, p.CurrentMemo)) {
-        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    if (Memo* current = CurrentMemoInUse(p)) {
+        Memo& m = *current;
         // Switching off must act here: ApplyTopmostFlags only ever makes memos topmost.
         const bool on = !OptionIs(m.label1.tag, opt::kTopmost, "1");
         SetOption(m.label1.tag, opt::kTopmost, on ? "1" : "0");
@@ -29,18 +27,16 @@ void ToggleTopmostCommand(Program& p) {
         SaveMarkedMemos(p);
         ApplyTopmostFlags(p);
     }
-    p.DragState = 0;
 }
 
 void Toggle3DCommand(Program& p) {
-    if (SlotInUse(p, p.CurrentMemo)) {
-        Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    if (Memo* current = CurrentMemoInUse(p)) {
+        Memo& m = *current;
         SetOption(m.label1.tag, opt::kFlat, OptionIs(m.label1.tag, opt::kFlat, "1") ? "0" : "1");
         if (m.window) m.window->Repaint();
         MarkMemoChanged(p, p.CurrentMemo);
         SaveMarkedMemos(p);
     }
-    p.DragState = 0;
 }
 
 }  // namespace kamiba

@@ -23,8 +23,9 @@ void SetPutBackEnabled(Program& p, bool on) {
 }  // namespace
 
 void PushUndoCopy(Program& p) {
-    if (!SlotInUse(p, p.CurrentMemo)) return;
-    const Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    const Memo* current = CurrentMemoInUse(p);
+    if (!current) return;
+    const Memo& m = *current;
 
     MemoFields c;
     c.width = m.width;
@@ -48,8 +49,9 @@ void PushUndoCopy(Program& p) {
 }
 
 void PeelOffMemo(Program& p) {
-    if (!SlotInUse(p, p.CurrentMemo)) return;
-    Memo& m = p.Memos[static_cast<std::size_t>(p.CurrentMemo)];
+    Memo* current = CurrentMemoInUse(p);
+    if (!current) return;
+    Memo& m = *current;
     if (OptionIs(m.label1.tag, opt::kLock, "1")) {
         ShowInformation(p, "ロックされています。");
         return;
@@ -81,7 +83,7 @@ void PutBackUndoCopy(Program& p) {
 
     const int slot = FindFreeMemoSlot(p);
     p.CurrentMemo = slot;
-    Memo& m = p.Memos[static_cast<std::size_t>(slot)];
+    Memo& m = SlotMemo(p, slot);
     m.tag = std::to_string(slot);
 
     const TwipSize screen = p.platform.ScreenSize();
