@@ -10,8 +10,10 @@ if(NOT Qt6Gui_FOUND)
 endif()
 
 set(KAMIBA_FUZZ_SECONDS 20 CACHE STRING "How long the test run of the picture fuzz target lasts")
+# The readers' sources: the bitmap reader, the picture cache and the metafile player's pieces.
+file(GLOB KAMIBA_FUZZ_WMF_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/qt/wmf_*.cpp)
 add_executable(pictures_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/pictures_fuzz.cpp
-    ${PROJECT_SOURCE_DIR}/src/qt/bitmap_reader.cpp ${PROJECT_SOURCE_DIR}/src/qt/wmf_player.cpp
+    ${PROJECT_SOURCE_DIR}/src/qt/bitmap_reader.cpp ${KAMIBA_FUZZ_WMF_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/qt/pictures.cpp)
 target_include_directories(pictures_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_options(pictures_fuzz PRIVATE -fsanitize=fuzzer)
