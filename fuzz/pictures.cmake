@@ -20,7 +20,7 @@ target_link_options(pictures_fuzz PRIVATE -fsanitize=fuzzer)
 target_link_libraries(pictures_fuzz PRIVATE kamiba_core Qt6::Gui)
 
 add_executable(pictures_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/pictures_seeds.cpp)
-target_include_directories(pictures_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_include_directories(pictures_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(pictures_fuzz_seeds PRIVATE kamiba_options Qt6::Gui)
 
 set(corpus ${CMAKE_CURRENT_BINARY_DIR}/pictures_corpus)
