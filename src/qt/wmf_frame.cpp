@@ -44,7 +44,7 @@ std::optional<Frame> DrawnFrame(const QByteArray& bytes, const Headers& h) {
                 return;
             }
         }
-        if (objects.size() < 0xFFFF) objects.emplace_back(std::move(font));
+        if (objects.size() < kMaxObjects) objects.emplace_back(std::move(font));
     };
 
     double left = kFar, top = kFar, right = -kFar, bottom = -kFar, margin = 1;

@@ -56,7 +56,7 @@ void Player::AddObject(Object o) {
             return;
         }
     }
-    if (objects_.size() < 0xFFFF) objects_.emplace_back(std::move(o));
+    if (objects_.size() < kMaxObjects) objects_.emplace_back(std::move(o));
 }
 
 void Player::Select(std::size_t index) {

@@ -114,30 +114,22 @@ void Player::Text(double x, double y, const QByteArray& bytes, const std::vector
     if (updateCp) st_.position.rx() += width / NonZero(DeviceScaleX()) * (Scale().x() < 0 ? -1 : 1);
 }
 
+// TextOut and ExtTextOut.
 void Player::PlayText(const Record& r) {
-    switch (r.function) {
-        case kTextOut:
-        case kExtTextOut: {
-            const std::optional<TextRecord> t = ReadTextRecord(r);
-            if (!t) break;
-            const std::optional<QRectF> rect =
-                t->box
-                    ? std::optional(MapRect(t->box->left(), t->box->top(), t->box->right(), t->box->bottom()))
-                    : std::nullopt;
-            if (t->bytes.isEmpty()) {
-                // Nothing to write, but an opaque rectangle is still filled.
-                if (rect && (t->options & kTextOpaque) && Covers(*rect)) {
-                    ApplyClip();
-                    painter_.fillRect(*rect, st_.bkColour);
-                }
-                break;
-            }
-            Text(t->x, t->y, t->bytes, t->dx.empty() ? nullptr : &t->dx, rect, t->options);
-            break;
+    const std::optional<TextRecord> t = ReadTextRecord(r);
+    if (!t) return;
+    const std::optional<QRectF> rect =
+        t->box ? std::optional(MapRect(t->box->left(), t->box->top(), t->box->right(), t->box->bottom()))
+               : std::nullopt;
+    if (t->bytes.isEmpty()) {
+        // Nothing to write, but an opaque rectangle is still filled.
+        if (rect && (t->options & kTextOpaque) && Covers(*rect)) {
+            ApplyClip();
+            painter_.fillRect(*rect, st_.bkColour);
         }
-        default:
-            break;
+        return;
     }
+    Text(t->x, t->y, t->bytes, t->dx.empty() ? nullptr : &t->dx, rect, t->options);
 }
 
 }  // namespace kamiba::wmf

@@ -16,6 +16,8 @@ namespace kamiba::wmf {
 
 // Records played (or scanned) of one file.
 inline constexpr std::size_t kMaxRecords = 1'000'000;
+// Objects the object table holds (a record names one by a 16-bit index).
+inline constexpr std::size_t kMaxObjects = 0xFFFF;
 // States kept by SaveDC.
 inline constexpr std::size_t kMaxSavedStates = 1024;
 // Device coordinates are kept within this.
