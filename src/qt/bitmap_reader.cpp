@@ -21,10 +21,6 @@ constexpr std::uint32_t kPng = 5;
 constexpr std::uint32_t kAlphaBitFields = 6;
 constexpr int kMaxSide = 1 << 16;
 
-const std::uint8_t* Bytes(const QByteArray& b) {
-    return reinterpret_cast<const std::uint8_t*>(b.constData());
-}
-
 bool KnownHeaderSize(std::uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
 }
@@ -346,12 +342,12 @@ std::optional<QSize> DibSize(const std::uint8_t* data, std::size_t size, const s
 
 bool LooksLikeBitmap(const QByteArray& bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return true;
-    return bytes.size() >= 16 && KnownHeaderSize(ReadU32(Bytes(bytes)));
+    return bytes.size() >= 16 && KnownHeaderSize(ReadU32(AsBytes(bytes.constData())));
 }
 
 bool LooksLikeIcon(const QByteArray& bytes) {
     if (bytes.size() < 6) return false;
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     return ReadU16(d) == 0 && (ReadU16(d + 2) == 1 || ReadU16(d + 2) == 2) && ReadU16(d + 4) > 0;
 }
 
@@ -366,7 +362,7 @@ struct BitmapParts {
 };
 
 std::optional<BitmapParts> PartsOf(const QByteArray& bytes, std::size_t wholeSize = 0) {
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     // The first bytes of a longer file are enough for its headers and colour table, not its pixels.
     const auto size =
         std::max(static_cast<std::size_t>(bytes.size()),
@@ -397,7 +393,7 @@ struct IconEntry {
 std::vector<IconEntry> IconEntries(const QByteArray& bytes) {
     std::vector<IconEntry> entries;
     if (!LooksLikeIcon(bytes)) return entries;
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     const auto size = static_cast<std::size_t>(bytes.size());
     const std::size_t count = ReadU16(d + 4);
     for (std::size_t i = 0; i < count; ++i) {

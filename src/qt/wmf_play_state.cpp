@@ -195,7 +195,8 @@ void Player::PlayObject(const Record& r) {
                 if (r.bytes > 32) {
                     header.append(reinterpret_cast<const char*>(r.p + 32),
                                   static_cast<qsizetype>(r.bytes - 32));
-                    o.brush.pattern = Bitmap16(Bytes(header), static_cast<std::size_t>(header.size()));
+                    o.brush.pattern =
+                        Bitmap16(AsBytes(header.constData()), static_cast<std::size_t>(header.size()));
                 }
             }
             AddObject(std::move(o));

@@ -3,7 +3,7 @@
 namespace kamiba::wmf {
 
 std::optional<Headers> ReadHeaders(const QByteArray& bytes) {
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     const auto n = static_cast<std::size_t>(bytes.size());
     Headers h;
     std::size_t pos = 0;

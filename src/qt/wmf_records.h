@@ -227,10 +227,6 @@ inline constexpr std::size_t kObjectCountAt = 10;
 // A record: its length in words (4 bytes), its function (2 bytes), then its parameters.
 inline constexpr std::size_t kRecordHeadBytes = 6;
 
-inline const std::uint8_t* Bytes(const QByteArray& b) {
-    return reinterpret_cast<const std::uint8_t*>(b.constData());
-}
-
 // One record: its function and its parameter words; reads past the end give 0.
 struct Record {
     std::uint16_t function = 0;
@@ -263,7 +259,7 @@ std::optional<Headers> ReadHeaders(const QByteArray& bytes);
 // kMaxRecords; f returns false to stop.
 template <typename F>
 void ForEachRecord(const QByteArray& bytes, std::size_t start, F&& f) {
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     const auto n = static_cast<std::size_t>(bytes.size());
     std::size_t pos = start;
     for (std::size_t count = 0; count < kMaxRecords && pos + kRecordHeadBytes <= n; ++count) {

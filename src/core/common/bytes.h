@@ -6,6 +6,11 @@
 // Little-endian numbers in the bytes of files from elsewhere (pictures, their records).
 namespace kamiba {
 
+// The bytes of a buffer of chars (a file read into memory), as the readers take them.
+inline const std::uint8_t* AsBytes(const char* data) {
+    return reinterpret_cast<const std::uint8_t*>(data);
+}
+
 // The number at p; the caller has made sure that its bytes are there.
 constexpr std::uint16_t ReadU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
