@@ -10,15 +10,17 @@ if(NOT Qt6Gui_FOUND)
 endif()
 
 set(KAMIBA_FUZZ_SECONDS 20 CACHE STRING "How long the test run of the picture fuzz target lasts")
+# The readers' sources: the bitmap reader, the picture cache and the metafile player's pieces.
+file(GLOB KAMIBA_FUZZ_WMF_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/qt/wmf_*.cpp)
 add_executable(pictures_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/pictures_fuzz.cpp
-    ${PROJECT_SOURCE_DIR}/src/qt/bitmap_reader.cpp ${PROJECT_SOURCE_DIR}/src/qt/wmf_player.cpp
+    ${PROJECT_SOURCE_DIR}/src/qt/bitmap_reader.cpp ${KAMIBA_FUZZ_WMF_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/qt/pictures.cpp)
 target_include_directories(pictures_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_options(pictures_fuzz PRIVATE -fsanitize=fuzzer)
 target_link_libraries(pictures_fuzz PRIVATE kamiba_core Qt6::Gui)
 
 add_executable(pictures_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/pictures_seeds.cpp)
-target_include_directories(pictures_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_include_directories(pictures_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(pictures_fuzz_seeds PRIVATE kamiba_options Qt6::Gui)
 
 set(corpus ${CMAKE_CURRENT_BINARY_DIR}/pictures_corpus)

@@ -51,35 +51,46 @@ int main(int argc, char** argv) {
     Write(dir, QStringLiteral("ico"), Icon({{5, 3, 32, Dib(card, icon)}}));
 
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000}).Rec(0x0103, {8}).Rec(0x001E, {});
-    m.Rec(0x02FC, {2, 0xFF, 0, 4}).Rec(0x012D, {0}).Rec(0x02FA, {0, 20, 0, 0xFF00, 0}).Rec(0x012D, {1});
-    m.Rec(0x041B, {500, 500, 100, 100})
-        .Rec(0x0418, {900, 900, 100, 100})
-        .Rec(0x061C, {50, 50, 900, 900, 0, 0});
-    m.Rec(0x081A, {0, 500, 500, 1000, 900, 900, 100, 100})
-        .Rec(0x0830, {0, 500, 500, 1000, 900, 900, 100, 100});
-    m.Rec(0x0817, {0, 500, 500, 1000, 900, 900, 100, 100});
-    m.Rec(0x0324, {3, 0, 0, 10, 0, 0, 10}).Rec(0x0325, {2, 0, 0, 10, 10});
-    m.Rec(0x0538, {2, 3, 3, 0, 0, 10, 0, 0, 10, 1, 1, 5, 1, 1, 5});
-    m.Rec(0x0416, {500, 500, 0, 0}).Rec(0x0415, {300, 300, 100, 100}).Rec(0x0127, {0xFFFF});
-    m.Rec(0x0214, {10, 10}).Rec(0x0213, {900, 900}).Rec(0x012E, {24}).Rec(0x0209, {0xFF, 0}).Rec(0x0102, {1});
+    m.Rec(kSetWindowOrg, {0, 0})
+        .Rec(kSetWindowExt, {1000, 1000})
+        .Rec(kSetMapMode, {kMmAnisotropic})
+        .Rec(kSaveDc, {});
+    m.Rec(kCreateBrushIndirect, {2, 0xFF, 0, 4})
+        .Rec(kSelectObject, {0})
+        .Rec(kCreatePenIndirect, {0, 20, 0, 0xFF00, 0})
+        .Rec(kSelectObject, {1});
+    m.Rec(kRectangle, {500, 500, 100, 100})
+        .Rec(kEllipse, {900, 900, 100, 100})
+        .Rec(kRoundRect, {50, 50, 900, 900, 0, 0});
+    m.Rec(kPie, {0, 500, 500, 1000, 900, 900, 100, 100}).Rec(kChord, {0, 500, 500, 1000, 900, 900, 100, 100});
+    m.Rec(kArc, {0, 500, 500, 1000, 900, 900, 100, 100});
+    m.Rec(kPolygon, {3, 0, 0, 10, 0, 0, 10}).Rec(kPolyline, {2, 0, 0, 10, 10});
+    m.Rec(kPolyPolygon, {2, 3, 3, 0, 0, 10, 0, 0, 10, 1, 1, 5, 1, 1, 5});
+    m.Rec(kIntersectClipRect, {500, 500, 0, 0})
+        .Rec(kExcludeClipRect, {300, 300, 100, 100})
+        .Rec(kRestoreDc, {0xFFFF});
+    m.Rec(kMoveTo, {10, 10})
+        .Rec(kLineTo, {900, 900})
+        .Rec(kSetTextAlign, {24})
+        .Rec(kSetTextColor, {0xFF, 0})
+        .Rec(kSetBkMode, {1});
     QByteArray font = Words({-200, 0, 0, 0, 700});
     font.append(QByteArray::fromHex("0000008000000000"));
     font.append(QByteArray("IPAGothic").leftJustified(32, '\0'));
-    m.Raw(0x02FB, font).Rec(0x012D, {2});
+    m.Raw(kCreateFontIndirect, font).Rec(kSelectObject, {2});
     QByteArray ext = Words({500, 500, 4, 6, 0, 0, 900, 900});
     ext.append(QByteArray::fromHex("93fa967b"));
     ext.append(Words({100, 0, 100, 0}));
-    m.Raw(0x0A32, ext);
+    m.Raw(kExtTextOut, ext);
     QByteArray text = Words({2});
     text.append("ab");
     text.append(Words({100, 100}));
-    m.Raw(0x0521, text);
-    m.Raw(0x0F43, Words({0x0020, 0x00CC, 0, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {24}));
-    m.Raw(0x0B41, Words({0x00C6, 0x0088, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {8}));
-    m.Raw(0x0940, Words({0x0020, 0x00CC, 0, 0, 3, 5, 0, 0}) + Dib(card, {4}));
-    m.Raw(0x0142, Words({5, 0}) + Dib(card, {1}));
-    m.Rec(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0});
+    m.Raw(kTextOut, text);
+    m.Raw(kStretchDib, Words({0x0020, 0x00CC, 0, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {24}));
+    m.Raw(kDibStretchBlt, Words({0x00C6, 0x0088, 3, 5, 0, 0, 300, 300, 0, 0}) + Dib(card, {8}));
+    m.Raw(kDibBitBlt, Words({0x0020, 0x00CC, 0, 0, 3, 5, 0, 0}) + Dib(card, {4}));
+    m.Raw(kDibCreatePatternBrush, Words({5, 0}) + Dib(card, {1}));
+    m.Rec(kPatBlt, {0x0021, 0x00F0, 100, 100, 0, 0});
     Write(dir, QStringLiteral("wmf-placeable"), m.Placeable(0, 0, 1000, 1000, 1440));
     Write(dir, QStringLiteral("wmf-plain"), m.Plain());
 

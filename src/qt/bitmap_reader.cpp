@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/bytes.h"
+
 namespace kamiba {
 
 namespace {
@@ -18,23 +20,6 @@ constexpr std::uint32_t kJpeg = 4;
 constexpr std::uint32_t kPng = 5;
 constexpr std::uint32_t kAlphaBitFields = 6;
 constexpr int kMaxSide = 1 << 16;
-
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::int32_t I32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(U32(p));
-}
-
-const std::uint8_t* Bytes(const QByteArray& b) {
-    return reinterpret_cast<const std::uint8_t*>(b.constData());
-}
 
 bool KnownHeaderSize(std::uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
@@ -71,23 +56,23 @@ struct DibHeader {
 
 std::optional<DibHeader> ReadHeader(const std::uint8_t* d, std::size_t size, bool icon) {
     if (size < 12) return std::nullopt;
-    const std::uint32_t hs = U32(d);
+    const std::uint32_t hs = ReadU32(d);
     if (!KnownHeaderSize(hs) || hs > size) return std::nullopt;
     DibHeader h;
     std::int64_t width = 0, height = 0;
     std::size_t entry = 4;
     std::uint32_t used = 0;
     if (hs == 12) {
-        width = U16(d + 4);
-        height = U16(d + 6);
-        h.bpp = U16(d + 10);
+        width = ReadU16(d + 4);
+        height = ReadU16(d + 6);
+        h.bpp = ReadU16(d + 10);
         entry = 3;
     } else {
-        width = I32(d + 4);
-        height = I32(d + 8);
-        h.bpp = U16(d + 14);
-        h.compression = U32(d + 16);
-        used = U32(d + 32);
+        width = ReadI32(d + 4);
+        height = ReadI32(d + 8);
+        h.bpp = ReadU16(d + 14);
+        h.compression = ReadU32(d + 16);
+        used = ReadU32(d + 32);
     }
     if (height < 0) {
         h.topDown = true;
@@ -117,11 +102,11 @@ std::optional<DibHeader> ReadHeader(const std::uint8_t* d, std::size_t size, boo
             if (h.bpp != 16 && h.bpp != 32) return std::nullopt;
             const std::size_t count = h.compression == kAlphaBitFields ? 4 : 3;
             if (hs >= 52) {
-                for (std::size_t i = 0; i < 3; ++i) h.masks[i] = U32(d + 40 + 4 * i);
-                if (hs >= 56) h.masks[3] = U32(d + 52);
+                for (std::size_t i = 0; i < 3; ++i) h.masks[i] = ReadU32(d + 40 + 4 * i);
+                if (hs >= 56) h.masks[3] = ReadU32(d + 52);
             } else {
                 if (size < offset + 4 * count) return std::nullopt;
-                for (std::size_t i = 0; i < count; ++i) h.masks[i] = U32(d + offset + 4 * i);
+                for (std::size_t i = 0; i < count; ++i) h.masks[i] = ReadU32(d + offset + 4 * i);
                 offset += 4 * count;
             }
             break;
@@ -197,7 +182,7 @@ bool DecodePlain(QImage& img, const DibHeader& h, const std::uint8_t* bits, std:
                     out = qRgb(s[3 * ux + 2], s[3 * ux + 1], s[3 * ux]);
                     break;
                 default: {
-                    const std::uint32_t v = h.bpp == 16 ? U16(s + 2 * ux) : U32(s + 4 * ux);
+                    const std::uint32_t v = h.bpp == 16 ? ReadU16(s + 2 * ux) : ReadU32(s + 4 * ux);
                     const int alpha = a.mask ? a.Of(v) : 255;
                     if (a.mask && alpha != 0) anyAlpha = true;
                     out = qRgba(r.Of(v), g.Of(v), b.Of(v), alpha);
@@ -357,13 +342,13 @@ std::optional<QSize> DibSize(const std::uint8_t* data, std::size_t size, const s
 
 bool LooksLikeBitmap(const QByteArray& bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return true;
-    return bytes.size() >= 16 && KnownHeaderSize(U32(Bytes(bytes)));
+    return bytes.size() >= 16 && KnownHeaderSize(ReadU32(AsBytes(bytes.constData())));
 }
 
 bool LooksLikeIcon(const QByteArray& bytes) {
     if (bytes.size() < 6) return false;
-    const std::uint8_t* d = Bytes(bytes);
-    return U16(d) == 0 && (U16(d + 2) == 1 || U16(d + 2) == 2) && U16(d + 4) > 0;
+    const std::uint8_t* d = AsBytes(bytes.constData());
+    return ReadU16(d) == 0 && (ReadU16(d + 2) == 1 || ReadU16(d + 2) == 2) && ReadU16(d + 4) > 0;
 }
 
 namespace {
@@ -377,15 +362,15 @@ struct BitmapParts {
 };
 
 std::optional<BitmapParts> PartsOf(const QByteArray& bytes, std::size_t wholeSize = 0) {
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     // The first bytes of a longer file are enough for its headers and colour table, not its pixels.
     const auto size =
         std::max(static_cast<std::size_t>(bytes.size()),
                  static_cast<std::size_t>(bytes.size()) >= kHeadBytes ? wholeSize : std::size_t{0});
     if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
         if (size < 14 + 12) return std::nullopt;
-        const std::uint32_t offBits = U32(d + 10);
-        const std::uint32_t hs = U32(d + 14);
+        const std::uint32_t offBits = ReadU32(d + 10);
+        const std::uint32_t hs = ReadU32(d + 14);
         // A pixel offset that points into the header or past the file is ignored, as readers do.
         if (offBits >= 14 + static_cast<std::size_t>(hs) && offBits < size)
             return BitmapParts{d + 14, size - 14, d + offBits, size - offBits};
@@ -408,17 +393,17 @@ struct IconEntry {
 std::vector<IconEntry> IconEntries(const QByteArray& bytes) {
     std::vector<IconEntry> entries;
     if (!LooksLikeIcon(bytes)) return entries;
-    const std::uint8_t* d = Bytes(bytes);
+    const std::uint8_t* d = AsBytes(bytes.constData());
     const auto size = static_cast<std::size_t>(bytes.size());
-    const std::size_t count = U16(d + 4);
+    const std::size_t count = ReadU16(d + 4);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t e = 6 + 16 * i;
         if (e + 16 > size) break;
-        const std::size_t offset = U32(d + e + 12);
+        const std::size_t offset = ReadU32(d + e + 12);
         if (offset >= size) continue;
         IconEntry entry;
         entry.data = d + offset;
-        entry.size = std::min<std::size_t>(U32(d + e + 8), size - offset);
+        entry.size = std::min<std::size_t>(ReadU32(d + e + 8), size - offset);
         if (IsPng(entry.data, entry.size)) {
             // A PNG image: its size is in its header chunk.
             if (entry.size < 24) continue;
@@ -435,7 +420,7 @@ std::vector<IconEntry> IconEntries(const QByteArray& bytes) {
             const std::optional<QSize> s = HeaderSize(entry.data, entry.size, nullptr, 0, true);
             if (!s) continue;
             entry.pixels = *s;
-            if (entry.size >= 16) entry.depth = U16(entry.data + 14);
+            if (entry.size >= 16) entry.depth = ReadU16(entry.data + 14);
         }
         entries.push_back(entry);
     }

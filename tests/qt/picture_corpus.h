@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "qt/wmf_records.h"
+
 // Picture files written byte by byte for the loader tests: bitmaps of every kind, icons, metafiles.
 namespace kamiba::corpus {
+
+// Metafile records are written by their names.
+using namespace kamiba::wmf;
 
 inline void Put16(QByteArray& b, int v) {
     b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>((v >> 8) & 0xFF));
@@ -192,13 +197,13 @@ inline QByteArray Icon(const std::vector<IconImage>& images) {
 class Metafile {
 public:
     // A record of 16-bit parameters.
-    Metafile& Rec(int function, std::initializer_list<int> words) {
+    Metafile& Rec(Function function, std::initializer_list<int> words) {
         QByteArray params;
         for (int w : words) Put16(params, w);
         return Raw(function, params);
     }
     // A record with its parameter bytes as given (padded to whole words).
-    Metafile& Raw(int function, QByteArray params) {
+    Metafile& Raw(Function function, QByteArray params) {
         if (params.size() % 2) params.append('\0');
         Put32(records_, 3 + params.size() / 2);
         Put16(records_, function);
@@ -209,7 +214,7 @@ public:
     QByteArray Plain() const {
         QByteArray b;
         Put16(b, 1);
-        Put16(b, 9);
+        Put16(b, kHeaderWords);
         Put16(b, 0x0300);
         Put32(b, 9 + (records_.size() + 6) / 2);
         Put16(b, objects_);
@@ -217,12 +222,12 @@ public:
         Put16(b, 0);
         b.append(records_);
         Put32(b, 3);
-        Put16(b, 0);
+        Put16(b, kEof);
         return b;
     }
     QByteArray Placeable(int left, int top, int right, int bottom, int inch) const {
         QByteArray b;
-        Put32(b, 0x9AC6CDD7);
+        Put32(b, kPlaceableKey);
         Put16(b, 0);
         Put16(b, left);
         Put16(b, top);
@@ -245,13 +250,13 @@ private:
 // Clip art: 8000 records of brushes, rectangles and ellipses on 10000 x 10000 units.
 inline QByteArray ClipArt() {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10000, 10000});
-    m.Rec(0x02FA, {0, 10, 0, 0, 0}).Rec(0x012D, {0});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {10000, 10000});
+    m.Rec(kCreatePenIndirect, {0, 10, 0, 0, 0}).Rec(kSelectObject, {0});
     for (int i = 0; i < 2000; ++i) {
-        m.Rec(0x02FC, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(0x012D, {1});
-        m.Rec(0x041B, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
-        m.Rec(0x0418, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
-        m.Rec(0x01F0, {1});
+        m.Rec(kCreateBrushIndirect, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(kSelectObject, {1});
+        m.Rec(kRectangle, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
+        m.Rec(kEllipse, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
+        m.Rec(kDeleteObject, {1});
     }
     return m.Placeable(0, 0, 10000, 10000, 1440);
 }
@@ -307,8 +312,8 @@ inline QByteArray ManyHugeIcon(int entries, int side) {
 enum class Flood { InvertingPatBlt, Rectangle, InvertingStretchDib };
 inline QByteArray FloodMetafile(Flood kind, int count) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
-    m.Rec(0x02FC, {0, 0xFF, 0, 0}).Rec(0x012D, {0});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {1000, 1000});
+    m.Rec(kCreateBrushIndirect, {0, 0xFF, 0, 0}).Rec(kSelectObject, {0});
     QByteArray stretch;
     if (kind == Flood::InvertingStretchDib) {
         // Destination inverted with a 2 x 2 source stretched over the frame: pixel by pixel.
@@ -318,9 +323,9 @@ inline QByteArray FloodMetafile(Flood kind, int count) {
         stretch.append(Dib(src, {24}));
     }
     for (int i = 0; i < count; ++i) {
-        if (kind == Flood::InvertingPatBlt) m.Rec(0x061D, {0x0009, 0x0055, 1000, 1000, 0, 0});
-        if (kind == Flood::Rectangle) m.Rec(0x041B, {1000, 1000, 0, 0});
-        if (kind == Flood::InvertingStretchDib) m.Raw(0x0F43, stretch);
+        if (kind == Flood::InvertingPatBlt) m.Rec(kPatBlt, {0x0009, 0x0055, 1000, 1000, 0, 0});
+        if (kind == Flood::Rectangle) m.Rec(kRectangle, {1000, 1000, 0, 0});
+        if (kind == Flood::InvertingStretchDib) m.Raw(kStretchDib, stretch);
     }
     return m.Placeable(0, 0, 1000, 1000, 1440);
 }
@@ -328,27 +333,27 @@ inline QByteArray FloodMetafile(Flood kind, int count) {
 // Polygons of many points each, zigzagging across the frame.
 inline QByteArray ManyPointMetafile(int polygons, int points) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {1000, 1000});
     QByteArray poly;
     Put16(poly, points);
     for (int i = 0; i < points; ++i) {
         Put16(poly, (i * 37) % 1000);
         Put16(poly, (i % 2) * 1000);
     }
-    for (int i = 0; i < polygons; ++i) m.Raw(0x0324, poly);
+    for (int i = 0; i < polygons; ++i) m.Raw(kPolygon, poly);
     return m.Placeable(0, 0, 1000, 1000, 1440);
 }
 
 // Pattern brushes of huge run-length encoded bitmaps, kept in the object table.
 inline QByteArray PatternBrushMetafile(int brushes, int side) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {1000, 1000});
     QByteArray params;
     Put16(params, 0);
     Put16(params, 0);
     params.append(HugeRleDib(side));
-    for (int i = 0; i < brushes; ++i) m.Raw(0x0142, params);
-    m.Rec(0x012D, {0}).Rec(0x041B, {1000, 1000, 0, 0});
+    for (int i = 0; i < brushes; ++i) m.Raw(kDibCreatePatternBrush, params);
+    m.Rec(kSelectObject, {0}).Rec(kRectangle, {1000, 1000, 0, 0});
     return m.Placeable(0, 0, 1000, 1000, 1440);
 }
 

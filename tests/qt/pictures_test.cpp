@@ -213,15 +213,15 @@ int Hi(QRgb c) {
 // A 1000 x 1000 unit picture at 1000 units per inch, drawn on 100 x 100 pixels: 10 units a pixel.
 QImage Draw(const std::function<void(Metafile&)>& records) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 1000});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {1000, 1000});
     records(m);
     return RenderMetafile(m.Placeable(0, 0, 1000, 1000, 1000), 100, 100);
 }
 
 // A solid brush of this colour and no pen, selected (objects 0 and 1).
 void SolidFill(Metafile& m, QRgb c) {
-    m.Rec(0x02FC, {0, Lo(c), Hi(c), 0}).Rec(0x012D, {0});
-    m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
+    m.Rec(kCreateBrushIndirect, {0, Lo(c), Hi(c), 0}).Rec(kSelectObject, {0});
+    m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {1});
 }
 
 QColor At(const QImage& img, int x, int y) {
@@ -233,11 +233,11 @@ const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255
 
 TEST(MetafilePlayer, TheSizeComesFromThePlaceableBoxOrTheWindowExtent) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {900, 1500});
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {900, 1500});
     EXPECT_EQ(MetafileSizeTwips(m.Placeable(0, 0, 3000, 1800, 2880)), QSizeF(1500, 900));
     EXPECT_EQ(MetafileSizeTwips(m.Plain()), QSizeF(1500, 900));
     Metafile himetric;
-    himetric.Rec(0x0103, {3}).Rec(0x020C, {-2540, 2540});
+    himetric.Rec(kSetMapMode, {kMmHiMetric}).Rec(kSetWindowExt, {-2540, 2540});
     EXPECT_EQ(MetafileSizeTwips(himetric.Plain()), QSizeF(1440, 1440));
     EXPECT_EQ(MetafileSizeTwips(Metafile().Plain()), std::nullopt);
     EXPECT_EQ(MetafileSizeTwips("not a metafile"), std::nullopt);
@@ -263,46 +263,46 @@ TEST(MetafilePlayer, WindowAndViewportMapTheDrawing) {
         // The window moved: the rectangle at 100..500 lands 20 pixels further left and up.
         {"WindowOrigin",
          [](Metafile& m) {
-             m.Rec(0x020B, {200, 200});
+             m.Rec(kSetWindowOrg, {200, 200});
          },
          {10, 10},
          {40, 40}},
         // A window twice as large halves the drawing.
         {"WindowExtent",
          [](Metafile& m) {
-             m.Rec(0x020C, {2000, 2000});
+             m.Rec(kSetWindowExt, {2000, 2000});
          },
          {15, 15},
          {40, 40}},
         // y grows upwards: the rectangle sits at the bottom.
         {"FlippedWindow",
          [](Metafile& m) {
-             m.Rec(0x020B, {1000, 0}).Rec(0x020C, {-1000, 1000});
+             m.Rec(kSetWindowOrg, {1000, 0}).Rec(kSetWindowExt, {-1000, 1000});
          },
          {30, 70},
          {30, 30}},
         {"ViewportOrigin",
          [](Metafile& m) {
-             m.Rec(0x020D, {500, 500});
+             m.Rec(kSetViewportOrg, {500, 500});
          },
          {80, 80},
          {30, 30}},
         {"ScaledWindow",
          [](Metafile& m) {
-             m.Rec(0x0410, {2, 1, 2, 1});
+             m.Rec(kScaleWindowExt, {2, 1, 2, 1});
          },
          {80, 80},
          {5, 5}},
         {"OffsetWindow",
          [](Metafile& m) {
-             m.Rec(0x020F, {-400, -400});
+             m.Rec(kOffsetWindowOrg, {-400, -400});
          },
          {70, 70},
          {30, 30}},
         // Isotropic: the smaller scale for both axes.
         {"Isotropic",
          [](Metafile& m) {
-             m.Rec(0x0103, {7}).Rec(0x020C, {1000, 2000});
+             m.Rec(kSetMapMode, {kMmIsotropic}).Rec(kSetWindowExt, {1000, 2000});
          },
          {15, 15},
          {40, 40}},
@@ -311,7 +311,7 @@ TEST(MetafilePlayer, WindowAndViewportMapTheDrawing) {
         const QImage img = Draw([&](Metafile& m) {
             r.mapping(m);
             SolidFill(m, kRed);
-            m.Rec(0x041B, {500, 500, 100, 100});
+            m.Rec(kRectangle, {500, 500, 100, 100});
         });
         EXPECT_EQ(At(img, r.red.x(), r.red.y()), QColor(kRed)) << r.name;
         EXPECT_EQ(At(img, r.clear.x(), r.clear.y()), kClear) << r.name;
@@ -327,13 +327,13 @@ TEST(MetafilePlayer, ShapesFillWithTheBrushAndStrokeWithThePen) {
     const std::vector<Row> rows = {
         {"Ellipse",
          [](Metafile& m) {
-             m.Rec(0x0418, {900, 900, 100, 100});
+             m.Rec(kEllipse, {900, 900, 100, 100});
          },
          {{50, 50}, {50, 15}},
          {{13, 13}, {87, 87}}},
         {"RoundRect",
          [](Metafile& m) {
-             m.Rec(0x061C, {400, 400, 900, 900, 100, 100});
+             m.Rec(kRoundRect, {400, 400, 900, 900, 100, 100});
          },
          {{50, 50}, {50, 12}},
          {{11, 11}}},
@@ -341,42 +341,42 @@ TEST(MetafilePlayer, ShapesFillWithTheBrushAndStrokeWithThePen) {
         // quarter.
         {"Pie",
          [](Metafile& m) {
-             m.Rec(0x081A, {0, 500, 500, 1000, 900, 900, 100, 100});
+             m.Rec(kPie, {0, 500, 500, 1000, 900, 900, 100, 100});
          },
          {{65, 35}},
          {{35, 35}, {35, 65}, {65, 65}}},
         // A chord over the same arc: the segment beyond the line from right to top.
         {"Chord",
          [](Metafile& m) {
-             m.Rec(0x0830, {0, 500, 500, 1000, 900, 900, 100, 100});
+             m.Rec(kChord, {0, 500, 500, 1000, 900, 900, 100, 100});
          },
          {{74, 26}},
          {{60, 40}, {35, 65}}},
         {"Polygon",
          [](Metafile& m) {
-             m.Rec(0x0324, {3, 100, 100, 900, 100, 100, 900});
+             m.Rec(kPolygon, {3, 100, 100, 900, 100, 100, 900});
          },
          {{20, 20}},
          {{80, 80}}},
         // Two nested squares: the inner one is a hole with the alternate rule.
         {"PolyPolygonAlternate",
          [](Metafile& m) {
-             m.Rec(0x0538,
+             m.Rec(kPolyPolygon,
                    {2, 4, 4, 100, 100, 900, 100, 900, 900, 100, 900, 300, 300, 700, 300, 700, 700, 300, 700});
          },
          {{20, 20}},
          {{50, 50}}},
         {"PolyPolygonWinding",
          [](Metafile& m) {
-             m.Rec(0x0106, {2});
-             m.Rec(0x0538,
+             m.Rec(kSetPolyFillMode, {2});
+             m.Rec(kPolyPolygon,
                    {2, 4, 4, 100, 100, 900, 100, 900, 900, 100, 900, 300, 300, 700, 300, 700, 700, 300, 700});
          },
          {{20, 20}, {50, 50}},
          {}},
         {"PatBlt",
          [](Metafile& m) {
-             m.Rec(0x061D, {0x0021, 0x00F0, 400, 400, 100, 100});
+             m.Rec(kPatBlt, {0x0021, 0x00F0, 400, 400, 100, 100});
          },
          {{30, 30}},
          {{60, 60}}},
@@ -395,12 +395,12 @@ TEST(MetafilePlayer, ShapesFillWithTheBrushAndStrokeWithThePen) {
 
 TEST(MetafilePlayer, PensDrawLinesArcsAndOutlines) {
     const QImage img = Draw([](Metafile& m) {
-        m.Rec(0x02FC, {1, 0, 0, 0}).Rec(0x012D, {0});                      // hollow brush
-        m.Rec(0x02FA, {0, 60, 0, Lo(kBlue), Hi(kBlue)}).Rec(0x012D, {1});  // 6 pixels wide
-        m.Rec(0x0214, {100, 100}).Rec(0x0213, {100, 900});                 // a line along y = 10
-        m.Rec(0x0325, {3, 100, 900, 500, 500, 900, 900});                  // a polyline
-        m.Rec(0x041B, {800, 800, 300, 300});                               // an outline only
-        m.Rec(0x0817, {500, 900, 500, 900, 900, 900, 100, 100});           // an arc, full circle
+        m.Rec(kCreateBrushIndirect, {1, 0, 0, 0}).Rec(kSelectObject, {0});                    // hollow brush
+        m.Rec(kCreatePenIndirect, {0, 60, 0, Lo(kBlue), Hi(kBlue)}).Rec(kSelectObject, {1});  // 6 pixels wide
+        m.Rec(kMoveTo, {100, 100}).Rec(kLineTo, {100, 900});    // a line along y = 10
+        m.Rec(kPolyline, {3, 100, 900, 500, 500, 900, 900});    // a polyline
+        m.Rec(kRectangle, {800, 800, 300, 300});                // an outline only
+        m.Rec(kArc, {500, 900, 500, 900, 900, 900, 100, 100});  // an arc, full circle
     });
     EXPECT_EQ(At(img, 50, 10), QColor(kBlue));
     EXPECT_EQ(At(img, 30, 70), QColor(kBlue));  // on the polyline from (10, 90) to (50, 50)
@@ -411,10 +411,10 @@ TEST(MetafilePlayer, PensDrawLinesArcsAndOutlines) {
 
 TEST(MetafilePlayer, HatchesAndPatternsFillWithTheirBackground) {
     const QImage opaque = Draw([](Metafile& m) {
-        m.Rec(0x0201, {Lo(kGreen), Hi(kGreen)});                       // background colour
-        m.Rec(0x02FC, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(0x012D, {0});  // a cross hatch
-        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
-        m.Rec(0x041B, {900, 900, 100, 100});
+        m.Rec(kSetBkColor, {Lo(kGreen), Hi(kGreen)});  // background colour
+        m.Rec(kCreateBrushIndirect, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(kSelectObject, {0});  // a cross hatch
+        m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {1});
+        m.Rec(kRectangle, {900, 900, 100, 100});
     });
     int blue = 0, green = 0, clear = 0;
     for (int x = 20; x < 36; ++x) {
@@ -428,10 +428,10 @@ TEST(MetafilePlayer, HatchesAndPatternsFillWithTheirBackground) {
     EXPECT_EQ(clear, 0);
 
     const QImage transparent = Draw([](Metafile& m) {
-        m.Rec(0x0102, {1});
-        m.Rec(0x02FC, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(0x012D, {0});
-        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
-        m.Rec(0x041B, {900, 900, 100, 100});
+        m.Rec(kSetBkMode, {1});
+        m.Rec(kCreateBrushIndirect, {2, Lo(kBlue), Hi(kBlue), 4}).Rec(kSelectObject, {0});
+        m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {1});
+        m.Rec(kRectangle, {900, 900, 100, 100});
     });
     int gaps = 0;
     for (int x = 20; x < 36; ++x) gaps += At(transparent, x, 21).alpha() == 0;
@@ -446,9 +446,9 @@ TEST(MetafilePlayer, HatchesAndPatternsFillWithTheirBackground) {
     Put16(brush, 0);
     brush.append(Dib(pattern, {24}));
     const QImage patterned = Draw([&](Metafile& m) {
-        m.Raw(0x0142, brush).Rec(0x012D, {0});
-        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
-        m.Rec(0x041B, {900, 900, 100, 100});
+        m.Raw(kDibCreatePatternBrush, brush).Rec(kSelectObject, {0});
+        m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {1});
+        m.Rec(kRectangle, {900, 900, 100, 100});
     });
     EXPECT_NE(At(patterned, 40, 40), At(patterned, 41, 40));
     EXPECT_TRUE(At(patterned, 40, 40) == QColor(kRed) || At(patterned, 40, 40) == QColor(kBlue));
@@ -456,14 +456,14 @@ TEST(MetafilePlayer, HatchesAndPatternsFillWithTheirBackground) {
 
 TEST(MetafilePlayer, ObjectsAreSelectedByIndexAndDeletedSlotsAreReused) {
     const QImage img = Draw([](Metafile& m) {
-        m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {0});  // object 0: no pen
-        m.Rec(0x02FC, {0, Lo(kRed), Hi(kRed), 0});               // object 1: red
-        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0});             // object 2: blue
-        m.Rec(0x012D, {2}).Rec(0x041B, {500, 500, 0, 0});        // blue, top left
-        m.Rec(0x01F0, {1});                                      // red is gone
-        m.Rec(0x02FC, {0, Lo(kGreen), Hi(kGreen), 0});           // green takes slot 1
-        m.Rec(0x012D, {1}).Rec(0x041B, {1000, 1000, 500, 500});  // green, bottom right
-        m.Rec(0x012D, {7}).Rec(0x041B, {1000, 500, 500, 0});     // no such object: still green
+        m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {0});  // object 0: no pen
+        m.Rec(kCreateBrushIndirect, {0, Lo(kRed), Hi(kRed), 0});                    // object 1: red
+        m.Rec(kCreateBrushIndirect, {0, Lo(kBlue), Hi(kBlue), 0});                  // object 2: blue
+        m.Rec(kSelectObject, {2}).Rec(kRectangle, {500, 500, 0, 0});                // blue, top left
+        m.Rec(kDeleteObject, {1});                                                  // red is gone
+        m.Rec(kCreateBrushIndirect, {0, Lo(kGreen), Hi(kGreen), 0});                // green takes slot 1
+        m.Rec(kSelectObject, {1}).Rec(kRectangle, {1000, 1000, 500, 500});          // green, bottom right
+        m.Rec(kSelectObject, {7}).Rec(kRectangle, {1000, 500, 500, 0});  // no such object: still green
     });
     EXPECT_EQ(At(img, 25, 25), QColor(kBlue));
     EXPECT_EQ(At(img, 75, 75), QColor(kGreen));
@@ -473,13 +473,13 @@ TEST(MetafilePlayer, ObjectsAreSelectedByIndexAndDeletedSlotsAreReused) {
 TEST(MetafilePlayer, ClippingAndSavedStates) {
     const QImage img = Draw([](Metafile& m) {
         SolidFill(m, kRed);
-        m.Rec(0x001E, {});                    // save
-        m.Rec(0x0416, {500, 500, 0, 0});      // only the top left quarter
-        m.Rec(0x0415, {300, 300, 100, 100});  // but not this
-        m.Rec(0x041B, {1000, 1000, 0, 0});
-        m.Rec(0x0127, {static_cast<std::uint16_t>(-1)});  // restore: no clipping
-        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0}).Rec(0x012D, {2});
-        m.Rec(0x041B, {1000, 1000, 800, 800});
+        m.Rec(kSaveDc, {});                             // save
+        m.Rec(kIntersectClipRect, {500, 500, 0, 0});    // only the top left quarter
+        m.Rec(kExcludeClipRect, {300, 300, 100, 100});  // but not this
+        m.Rec(kRectangle, {1000, 1000, 0, 0});
+        m.Rec(kRestoreDc, {static_cast<std::uint16_t>(-1)});  // restore: no clipping
+        m.Rec(kCreateBrushIndirect, {0, Lo(kBlue), Hi(kBlue), 0}).Rec(kSelectObject, {2});
+        m.Rec(kRectangle, {1000, 1000, 800, 800});
     });
     EXPECT_EQ(At(img, 40, 40), QColor(kRed));
     EXPECT_EQ(At(img, 20, 20), kClear);
@@ -493,8 +493,8 @@ TEST(MetafilePlayer, RegionsClipAndFill) {
                                                0, 200, 0, 300, 2, 2, 600, 1000, 600, 1000, 2};
     const QImage clipped = Draw([&](Metafile& m) {
         SolidFill(m, kRed);
-        m.Rec(0x06FF, region).Rec(0x012C, {2});  // the region is object 2
-        m.Rec(0x041B, {1000, 1000, 0, 0});
+        m.Rec(kCreateRegion, region).Rec(kSelectClipRegion, {2});  // the region is object 2
+        m.Rec(kRectangle, {1000, 1000, 0, 0});
     });
     EXPECT_EQ(At(clipped, 10, 10), QColor(kRed));
     EXPECT_EQ(At(clipped, 80, 80), QColor(kRed));
@@ -503,9 +503,9 @@ TEST(MetafilePlayer, RegionsClipAndFill) {
 
     const QImage filled = Draw([&](Metafile& m) {
         SolidFill(m, kRed);
-        m.Rec(0x02FC, {0, Lo(kBlue), Hi(kBlue), 0});  // object 2
-        m.Rec(0x06FF, region);                        // object 3
-        m.Rec(0x0228, {3, 2});
+        m.Rec(kCreateBrushIndirect, {0, Lo(kBlue), Hi(kBlue), 0});  // object 2
+        m.Rec(kCreateRegion, region);                               // object 3
+        m.Rec(kFillRegion, {3, 2});
     });
     EXPECT_EQ(At(filled, 10, 10), QColor(kBlue));
     EXPECT_EQ(At(filled, 50, 50), kClear);
@@ -557,12 +557,12 @@ TEST(MetafilePlayer, TextIsWrittenInItsCharacterSetAlignedAndOnItsBackground) {
     };
     auto draw = [&](int align, int options) {
         return Draw([&](Metafile& m) {
-            m.Raw(0x02FB, FontRecord(-200, 128, "IPAGothic")).Rec(0x012D, {0});
-            m.Rec(0x0209, {Lo(kBlue), Hi(kBlue)});
-            m.Rec(0x0201, {Lo(kGreen), Hi(kGreen)});
-            m.Rec(0x0102, {1});
-            m.Rec(0x012E, {align});
-            m.Raw(0x0A32, textRecord(500, 500, options));
+            m.Raw(kCreateFontIndirect, FontRecord(-200, 128, "IPAGothic")).Rec(kSelectObject, {0});
+            m.Rec(kSetTextColor, {Lo(kBlue), Hi(kBlue)});
+            m.Rec(kSetBkColor, {Lo(kGreen), Hi(kGreen)});
+            m.Rec(kSetBkMode, {1});
+            m.Rec(kSetTextAlign, {align});
+            m.Raw(kExtTextOut, textRecord(500, 500, options));
         });
     };
     // Left aligned text starts at the reference point; right aligned text ends there.
@@ -587,9 +587,9 @@ TEST(MetafilePlayer, TextIsWrittenInItsCharacterSetAlignedAndOnItsBackground) {
     Put16(out, 500);
     Put16(out, 500);
     const QImage textOut = Draw([&](Metafile& m) {
-        m.Raw(0x02FB, FontRecord(-200, 128, "IPAGothic")).Rec(0x012D, {0});
-        m.Rec(0x0209, {Lo(kBlue), Hi(kBlue)});
-        m.Raw(0x0521, out);
+        m.Raw(kCreateFontIndirect, FontRecord(-200, 128, "IPAGothic")).Rec(kSelectObject, {0});
+        m.Rec(kSetTextColor, {Lo(kBlue), Hi(kBlue)});
+        m.Raw(kTextOut, out);
     });
     EXPECT_EQ(ColumnsOf(textOut, QColor(kBlue)), ColumnsOf(draw(0, 0), QColor(kBlue)));
 }
@@ -645,10 +645,10 @@ QByteArray TextOutRecord(int x, int y, const QByteArray& text) {
 // One line of text on a 4000 x 1000 unit picture drawn on 400 x 100 pixels, transparent behind.
 QImage DrawLine(const QByteArray& font, const QByteArray& text) {
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {1000, 4000});
-    m.Raw(0x02FB, font).Rec(0x012D, {0});
-    m.Rec(0x0102, {1});
-    m.Raw(0x0521, TextOutRecord(100, 200, text));
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {1000, 4000});
+    m.Raw(kCreateFontIndirect, font).Rec(kSelectObject, {0});
+    m.Rec(kSetBkMode, {1});
+    m.Raw(kTextOut, TextOutRecord(100, 200, text));
     return RenderMetafile(m.Placeable(0, 0, 4000, 1000, 1000), 400, 100);
 }
 
@@ -759,10 +759,10 @@ TEST(MetafilePlayer, AWideFontIsStretchedFromTheFamilyItIsDrawnWithAndKeepsItsWe
     // 20 units a pixel.
     auto draw = [](int weight) {
         Metafile m;
-        m.Rec(0x020B, {0, 0}).Rec(0x020C, {5000, 20000});
-        m.Raw(0x02FB, FontRecord(3478, 0, "Arial", 1345, weight)).Rec(0x012D, {0});
-        m.Rec(0x0102, {1});
-        m.Raw(0x0521, TextOutRecord(200, 400, "TITLE"));
+        m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {5000, 20000});
+        m.Raw(kCreateFontIndirect, FontRecord(3478, 0, "Arial", 1345, weight)).Rec(kSelectObject, {0});
+        m.Rec(kSetBkMode, {1});
+        m.Raw(kTextOut, TextOutRecord(200, 400, "TITLE"));
         return RenderMetafile(m.Placeable(0, 0, 20000, 5000, 1000), 1000, 250);
     };
     const QImage bold = draw(700);
@@ -811,11 +811,11 @@ TEST(MetafilePlayer, APatternBrushTilesTheBitmapItCarries) {
     };
     for (const Row& r : rows) {
         const QImage img = Draw([&](Metafile& m) {
-            m.Rec(0x0209, {Lo(kRed), Hi(kRed)});
-            m.Rec(0x0201, {Lo(kBlue), Hi(kBlue)});
-            m.Raw(0x0142, r.record).Rec(0x012D, {0});
-            m.Rec(0x02FA, {kNullPen, 0, 0, 0, 0}).Rec(0x012D, {1});
-            m.Rec(0x041B, {900, 900, 100, 100});
+            m.Rec(kSetTextColor, {Lo(kRed), Hi(kRed)});
+            m.Rec(kSetBkColor, {Lo(kBlue), Hi(kBlue)});
+            m.Raw(kDibCreatePatternBrush, r.record).Rec(kSelectObject, {0});
+            m.Rec(kCreatePenIndirect, {kNullPen, 0, 0, 0, 0}).Rec(kSelectObject, {1});
+            m.Rec(kRectangle, {900, 900, 100, 100});
         });
         // The pattern repeats every 8 pixels from the picture's corner.
         for (int y = 16; y < 24; ++y)
@@ -836,18 +836,18 @@ TEST(MetafilePlayer, AMetafileOfTextAloneIsAsLargeAsItsText) {
     };
     const Row rows[] = {
         {"TopLeft", [](Metafile&) {}, 300, 200},
-        {"BaselineCentre", [](Metafile& m) { m.Rec(0x012E, {24 | 6}); }, 3000, -500},
+        {"BaselineCentre", [](Metafile& m) { m.Rec(kSetTextAlign, {24 | 6}); }, 3000, -500},
         // Twips, y upwards: the text hangs below its reference point all the same.
-        {"TwipsUpwards", [](Metafile& m) { m.Rec(0x0103, {6}); }, 100, 5000},
+        {"TwipsUpwards", [](Metafile& m) { m.Rec(kSetMapMode, {kMmTwips}); }, 100, 5000},
     };
     const QFont font = PixelFont(QStringLiteral("Liberation Sans"), 24);  // 360 twips at 15 twips a pixel
     const QFontMetricsF metrics(font);
     for (const Row& r : rows) {
         Metafile m;
         r.setup(m);
-        m.Raw(0x02FB, FontRecord(-360, 0, "Arial")).Rec(0x012D, {0});
-        m.Rec(0x0102, {1});
-        m.Raw(0x0521, TextOutRecord(r.x, r.y, text));
+        m.Raw(kCreateFontIndirect, FontRecord(-360, 0, "Arial")).Rec(kSelectObject, {0});
+        m.Rec(kSetBkMode, {1});
+        m.Raw(kTextOut, TextOutRecord(r.x, r.y, text));
         const QByteArray bytes = m.Plain();
         const std::optional<QSizeF> size = MetafileSizeTwips(bytes);
         ASSERT_TRUE(size) << r.name;
@@ -880,14 +880,14 @@ TEST(MetafilePlayer, EmbeddedBitmapsAreStretchedOntoTheirRectangle) {
     };
     struct Row {
         const char* name;
-        int function;
+        Function function;
         QByteArray params;
     };
     const std::vector<Row> rows = {
         // StretchDIB: rop, usage, source h w y x, destination h w y x.
-        {"StretchDib", 0x0F43, params({0x0020, 0x00CC, 0, 2, 2, 0, 0, 800, 800, 100, 100})},
+        {"StretchDib", kStretchDib, params({0x0020, 0x00CC, 0, 2, 2, 0, 0, 800, 800, 100, 100})},
         // DIBStretchBlt: rop, source h w y x, destination h w y x.
-        {"DibStretchBlt", 0x0B41, params({0x0020, 0x00CC, 2, 2, 0, 0, 800, 800, 100, 100})},
+        {"DibStretchBlt", kDibStretchBlt, params({0x0020, 0x00CC, 2, 2, 0, 0, 800, 800, 100, 100})},
     };
     for (const Row& r : rows) {
         const QImage img = Draw([&](Metafile& m) { m.Raw(r.function, r.params); });
@@ -899,8 +899,8 @@ TEST(MetafilePlayer, EmbeddedBitmapsAreStretchedOntoTheirRectangle) {
     // DIBBitBlt copies at the bitmap's own size in logical units: 2 units, less than a pixel here,
     // so it is tried on a window of 100 units.
     Metafile m;
-    m.Rec(0x020B, {0, 0}).Rec(0x020C, {10, 10});
-    m.Raw(0x0940, params({0x0020, 0x00CC, 0, 0, 2, 2, 4, 4}));
+    m.Rec(kSetWindowOrg, {0, 0}).Rec(kSetWindowExt, {10, 10});
+    m.Raw(kDibBitBlt, params({0x0020, 0x00CC, 0, 0, 2, 2, 4, 4}));
     const QImage blt = RenderMetafile(m.Placeable(0, 0, 10, 10, 10), 100, 100);
     EXPECT_EQ(At(blt, 45, 45), QColor(kRed));
     EXPECT_EQ(At(blt, 55, 55), QColor(255, 255, 255));
@@ -919,8 +919,8 @@ TEST(MetafilePlayer, EmbeddedBitmapsAreStretchedOntoTheirRectangle) {
         return b + Dib(img, {24});
     };
     const QImage masked = Draw([&](Metafile& mm) {
-        mm.Raw(0x0F43, stretch(0x008800C6, mask));
-        mm.Raw(0x0F43, stretch(0x00EE0086, shape));
+        mm.Raw(kStretchDib, stretch(0x008800C6, mask));
+        mm.Raw(kStretchDib, stretch(0x00EE0086, shape));
     });
     EXPECT_EQ(At(masked, 30, 30), QColor(kRed));
     EXPECT_EQ(At(masked, 70, 30), kClear);
@@ -929,7 +929,7 @@ TEST(MetafilePlayer, EmbeddedBitmapsAreStretchedOntoTheirRectangle) {
 TEST(MetafilePlayer, MalformedFilesNeverCrashOrHang) {
     Metafile good;
     SolidFill(good, kRed);
-    good.Rec(0x041B, {500, 500, 100, 100});
+    good.Rec(kRectangle, {500, 500, 100, 100});
     const QByteArray bytes = good.Placeable(0, 0, 1000, 1000, 1000);
     std::vector<std::pair<std::string, QByteArray>> rows = {
         {"Cut", bytes.left(bytes.size() - 9)},
@@ -964,7 +964,7 @@ TEST(MetafilePlayer, MalformedFilesNeverCrashOrHang) {
     };
     for (const auto& [name, params] : textAlone) {
         Metafile m;
-        m.Raw(0x0A32, QByteArray::fromHex(params));
+        m.Raw(kExtTextOut, QByteArray::fromHex(params));
         rows.emplace_back(name, m.Plain());
     }
     for (auto& [name, b] : rows) {
@@ -986,7 +986,7 @@ TEST(PictureFiles, EveryKindLoadsFromAFileByItsContent) {
     };
     Metafile wmf;
     SolidFill(wmf, kRed);
-    wmf.Rec(0x041B, {1000, 1000, 0, 0});
+    wmf.Rec(kRectangle, {1000, 1000, 0, 0});
     QImage png(5, 4, QImage::Format_ARGB32);
     png.fill(kBlue);
     QByteArray pngBytes;

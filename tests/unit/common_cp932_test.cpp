@@ -91,6 +91,16 @@ TEST(CommonCp932, DecodingNeverFailsAndKeepsEveryByte) {
     }
 }
 
+// The lead bytes callers split text by are the bytes the decoder's tables pair: alone, each reads as
+// a lone lead byte, and every other byte reads as a character of its own.
+TEST(CommonCp932, LeadBytesAreTheBytesThatPair) {
+    for (unsigned b = 0; b < 0x100; ++b) {
+        const std::string alone(1, static_cast<char>(b));
+        EXPECT_EQ(IsCp932LeadByte(static_cast<unsigned char>(b)), !DecodeCp932Checked(alone).exact)
+            << "byte " << b;
+    }
+}
+
 // Characters Linux input methods type, written as the code that Windows reads as their look-alike.
 TEST(CommonCp932, LookAlikesTypedOnLinuxAreWrittenAsTheirWindowsForm) {
     struct Case {

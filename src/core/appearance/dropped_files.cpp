@@ -48,8 +48,7 @@ std::size_t Cp932Length(std::string_view s) {
     std::size_t off = 0;
     while (off < s.size()) {
         const auto b = static_cast<unsigned char>(s[off]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        if (!lead) {
+        if (!IsCp932LeadByte(b)) {
             ++off;
         } else if (off + 1 < s.size()) {
             off += 2;
@@ -107,7 +106,7 @@ bool IsPictureFileName(std::string_view name) {
 
 std::string DroppedFileText(std::string_view bytes) {
     std::string_view body = bytes;
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
     if (const std::optional<std::size_t> n = Utf8Length(body)) return CrLfLines(body.substr(0, *n));
     return CrLfLines(DecodeCp932(body.substr(0, Cp932Length(body))));
 }

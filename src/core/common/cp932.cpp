@@ -1,12 +1,11 @@
 #include "common/cp932.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "common/iconv_converter.h"
 #include "common/text.h"
 
 namespace kamiba {
@@ -60,35 +59,7 @@ std::uint32_t SingleCodePoint(const char* s, std::size_t n) {
     return cp;
 }
 
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok()) iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // The whole input converted, or an empty result.
-    std::string Convert(std::string_view in) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char buffer[16];
-        char* src = const_cast<char*>(in.data());
-        std::size_t srcLeft = in.size();
-        char* dst = buffer;
-        std::size_t dstLeft = sizeof buffer;
-        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0)
-            return {};
-        if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return {};
-        return std::string(buffer, sizeof buffer - dstLeft);
-    }
-
-private:
-    iconv_t cd_;
-};
-
-void SetEncoding(Tables& t, Iconv& enc, std::uint32_t cp, std::uint16_t code) {
+void SetEncoding(Tables& t, IconvConverter& enc, std::uint32_t cp, std::uint16_t code) {
     std::uint16_t& slot = t.encode[cp];
     if (slot == 0) {
         slot = code;
@@ -104,7 +75,7 @@ void SetEncoding(Tables& t, Iconv& enc, std::uint32_t cp, std::uint16_t code) {
         utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     }
     utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    const std::string bytes = enc.ok() ? enc.Convert(std::string_view(utf8, n)) : std::string();
+    const std::string bytes = enc.ok() ? enc.ConvertShort(std::string_view(utf8, n)) : std::string();
     std::uint16_t chosen = 0;
     if (bytes.size() == 1) chosen = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() == 2) {
@@ -118,13 +89,13 @@ Tables BuildTables() {
     Tables t;
     t.pair.assign(128 * 256, 0);
     t.encode.assign(0x10000, 0);
-    Iconv dec("UTF-8", "CP932");
-    Iconv enc("CP932", "UTF-8");
+    IconvConverter dec("UTF-8", "CP932");
+    IconvConverter enc("CP932", "UTF-8");
 
     for (unsigned b = 0; b < 0x80; ++b) t.single[b] = static_cast<std::uint16_t>(b);
     for (unsigned b = 0x80; b < 0x100; ++b) {
         const char byte = static_cast<char>(b);
-        const std::string out = dec.ok() ? dec.Convert(std::string_view(&byte, 1)) : std::string();
+        const std::string out = dec.ok() ? dec.ConvertShort(std::string_view(&byte, 1)) : std::string();
         const std::uint32_t cp = SingleCodePoint(out.data(), out.size());
         t.single[b] = cp != 0 && cp < 0x10000 ? static_cast<std::uint16_t>(cp) : kLead;
     }
@@ -140,7 +111,7 @@ Tables BuildTables() {
             if (t.single[lead] != kLead) continue;
             for (unsigned trail = 0; trail < 0x100; ++trail) {
                 const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string out = dec.Convert(std::string_view(in, 2));
+                const std::string out = dec.ConvertShort(std::string_view(in, 2));
                 const std::uint32_t cp = SingleCodePoint(out.data(), out.size());
                 if (cp < 0x80 || cp >= 0x10000) continue;
                 t.pair[(lead - 0x80) * 256 + trail] = static_cast<std::uint16_t>(cp);

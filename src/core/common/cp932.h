@@ -14,6 +14,12 @@
 // back in the one form that writing picks.
 namespace kamiba {
 
+// Whether a byte begins a two-byte character: 0x81 to 0x9F and 0xE0 to 0xFC. A lead byte at the end of
+// the bytes, or before a byte that cannot follow it, stands alone.
+constexpr bool IsCp932LeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
 struct Cp932Decoding {
     std::string text;   // UTF-8
     bool exact = true;  // false when some lead byte had no valid second byte (kept as U+F700 + byte)

@@ -8,6 +8,9 @@
 // never bytes. Positions are 1-based, as the memo commands count them ("character 3").
 namespace kamiba {
 
+// The byte-order mark that begins UTF-8 files which say their encoding.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // Bytes of the character that starts at byte offset in s: 1 to 4, 1 for a byte that does not begin a
 // well-formed UTF-8 sequence, 0 at or past the end.
 std::size_t CharSize(std::string_view s, std::size_t offset);

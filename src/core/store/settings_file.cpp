@@ -26,7 +26,7 @@ namespace kamiba {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBom = kUtf8Bom;
 constexpr std::size_t kFieldCount = 15;
 // The old platform refused font sizes above this; such a value leaves the default.
 constexpr double kMaxFontSize = 2048;
