@@ -1,6 +1,7 @@
 #include "qt/x11_window.h"
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWindow>
 
 #ifdef KAMIBA_HAVE_XCB
@@ -148,11 +149,20 @@ void AddStates(QWindow* window, bool everyDesktop) {
     std::vector<xcb_atom_t> wanted{a.skipTaskbar, a.skipPager};
     if (everyDesktop) wanted.push_back(a.sticky);
 
-    // The states others put there (Qt's own: above, modal) stay.
-    const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
-    const auto mappedAsked = AskMapped(*w);
-    std::vector<std::uint32_t> states = Values32(*w, statesAsked, XCB_ATOM_ATOM);
-    const bool mapped = Mapped(*w, mappedAsked);
+    // The states others put there (Qt's own: above, modal) stay. A native window shown for the first
+    // time has none yet and is not mapped (Qt writes its states as it maps the window, after this):
+    // it is spared the round trip, which a start with thousands of memos pays once for each.
+    constexpr const char* kStatesOn = "kamibaStatesOn";
+    const bool fresh = window->property(kStatesOn).toUInt() != w->window;
+    std::vector<std::uint32_t> states;
+    bool mapped = false;
+    if (!fresh) {
+        const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
+        const auto mappedAsked = AskMapped(*w);
+        states = Values32(*w, statesAsked, XCB_ATOM_ATOM);
+        mapped = Mapped(*w, mappedAsked);
+    }
+    window->setProperty(kStatesOn, QVariant::fromValue(static_cast<uint>(w->window)));
     for (xcb_atom_t atom : wanted) {
         if (!Contains(states, atom)) states.push_back(atom);
     }
