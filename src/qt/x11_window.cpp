@@ -1,5 +1,6 @@
 #include "qt/x11_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 #endif
 
@@ -141,6 +143,42 @@ bool Contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
 
 namespace {
 
+// Qt reads a window's _NET_WM_STATE again (a round trip) whenever it changes, to follow the window
+// manager's minimizing and maximizing. Before a window is first mapped only this program and Qt
+// write it, with states that change nothing Qt follows, so those reads are spared for windows this
+// program prepared until they are mapped: two round trips a memo at start-up.
+class UnmappedStatesFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit UnmappedStatesFilter(xcb_atom_t netWmState) : netWmState_(netWmState) {}
+
+    void Add(xcb_window_t window) { windows_.insert(window); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (windows_.empty() || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                return e->atom == netWmState_ && e->state == XCB_PROPERTY_NEW_VALUE &&
+                       windows_.count(e->window);
+            }
+            case XCB_MAP_NOTIFY:
+                windows_.erase(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                windows_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t netWmState_;
+    std::unordered_set<xcb_window_t> windows_;
+};
+
 void AddStates(QWindow* window, bool everyDesktop) {
     const auto w = Native(window);
     if (!w) return;
@@ -163,6 +201,14 @@ void AddStates(QWindow* window, bool everyDesktop) {
         mapped = Mapped(*w, mappedAsked);
     }
     window->setProperty(kStatesOn, QVariant::fromValue(static_cast<uint>(w->window)));
+    if (fresh) {
+        static UnmappedStatesFilter* const filter = [&a] {
+            auto* f = new UnmappedStatesFilter(a.netWmState);
+            qGuiApp->installNativeEventFilter(f);
+            return f;
+        }();
+        filter->Add(w->window);
+    }
     for (xcb_atom_t atom : wanted) {
         if (!Contains(states, atom)) states.push_back(atom);
     }
