@@ -43,7 +43,10 @@ bench_run_app() {
     BENCH_APP=$!
 }
 bench_stop_app() {
-    [ -n "$BENCH_APP" ] && kill "$BENCH_APP" 2>/dev/null && wait "$BENCH_APP" 2>/dev/null
+    if [ -n "$BENCH_APP" ]; then
+        kill "$BENCH_APP" 2>/dev/null || true
+        wait "$BENCH_APP" 2>/dev/null || true
+    fi
     BENCH_APP=
 }
 # The memo windows of that program mapped so far.
