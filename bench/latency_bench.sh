@@ -16,19 +16,12 @@ PROBE=${PROBE:-$(dirname "$KAMIBA")/bench/event_probe}
 [ -x "$PROBE" ] || { echo "latency_bench: $PROBE is not built" >&2; exit 1; }
 
 source bench/lib.sh
-APP=
-cleanup() {
-    set +e
-    [ -n "$APP" ] && kill "$APP" 2>/dev/null && wait "$APP" 2>/dev/null
-    bench_stop_x
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 bench_start_x
 
-visible() { xdotool search --onlyvisible --pid "$APP" --name '^kamiba memo$' 2>/dev/null | wc -l; }
 wait_visible() {  # count, timeout in seconds
     local until=$(($(date +%s) + $2))
-    until [ "$(visible)" -ge "$1" ]; do
+    until [ "$(bench_memos_shown)" -ge "$1" ]; do
         (($(date +%s) < until)) || { echo "latency_bench: fewer than $1 memos after $2 s" >&2; exit 1; }
         sleep 0.05
     done
@@ -43,8 +36,7 @@ for count in $COUNTS; do
     : >"$WORK/popup.txt"; : >"$WORK/drag.txt"; : >"$WORK/open.txt"; : >"$WORK/replace.txt"; : >"$WORK/early.txt"
     for ((run = 1; run <= RUNS; run++)); do
         # During start-up: the first memo is answered while the others are still coming.
-        "$KAMIBA" >"$WORK/kamiba.log" 2>&1 &
-        APP=$!
+        bench_run_app "$KAMIBA"
         wait_visible 1 60
         probe popup 60000 xdotool mousemove 40 30 click 3 >>"$WORK/early.txt"
         xdotool key Escape
@@ -65,9 +57,7 @@ for count in $COUNTS; do
         # 貼り替え is the second item of the menu bar of the editor lying over the memo at 160 0.
         probe unmap 60000 xdotool mousemove 230 10 click 1 >>"$WORK/replace.txt"
         sleep 0.3
-        kill "$APP"
-        wait "$APP" 2>/dev/null || true
-        APP=
+        bench_stop_app
     done
     printf '%6d memos: pop-up %s ms, drag %s ms, editor opens %s ms, 貼り替え %s ms; during start-up: pop-up %s ms\n' \
         "$count" "$(median <"$WORK/popup.txt")" "$(median <"$WORK/drag.txt")" "$(median <"$WORK/open.txt")" \

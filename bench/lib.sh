@@ -2,7 +2,8 @@
 # Shared steps of the benchmarks that run the program under X: a work folder, an Xvfb server of
 # their own on a display it picks itself (1920 x 1200 at 96 DPI), and the program's settings file
 # ($INI, exported as KAMIBA_INI) and lock folder inside the work folder. Source it from the top of
-# the source tree, call bench_start_x, and end the script's own cleanup with bench_stop_x.
+# the source tree, call bench_start_x, and end the script's own cleanup with bench_stop_x (or set
+# `trap bench_cleanup EXIT` when the script runs nothing else of its own).
 
 WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
 INI="$WORK/KAMIBA.INI"
@@ -25,6 +26,40 @@ bench_stop_x() {
     rm -rf "$WORK"
 }
 
+# A new server and work folder in place of the last ones (which may hold on to what a program had).
+bench_restart_x() {
+    bench_stop_x
+    WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
+    INI="$WORK/KAMIBA.INI"
+    XVFB_PID=
+    bench_start_x
+}
+
+# The program a benchmark runs in the background while it sends it input: bench_run_app starts it
+# (its output in $WORK/kamiba.log) and sets BENCH_APP, bench_stop_app ends it.
+BENCH_APP=
+bench_run_app() {
+    "$@" >"$WORK/kamiba.log" 2>&1 &
+    BENCH_APP=$!
+}
+bench_stop_app() {
+    if [ -n "$BENCH_APP" ]; then
+        kill "$BENCH_APP" 2>/dev/null || true
+        wait "$BENCH_APP" 2>/dev/null || true
+    fi
+    BENCH_APP=
+}
+# The memo windows of that program mapped so far.
+bench_memos_shown() { xdotool search --onlyvisible --pid "$BENCH_APP" --name '^kamiba memo$' 2>/dev/null | wc -l; }
+
+# Ends whatever the benchmark still runs, then the server.
+bench_cleanup() {
+    set +e
+    [ -n "$BENCH_TIME_PID" ] && bench_stop_program
+    bench_stop_app
+    bench_stop_x
+}
+
 # Starts of a program under /usr/bin/time, for the benchmarks that compare starts: BENCH_TIME_PID is
 # the running time, bench_stop_program ends the program it runs (its one child) so that time reports.
 BENCH_TIME_PID=
@@ -38,13 +73,14 @@ bench_stop_program() {
 
 bench_visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
-# One start: "milliseconds KiB" for the time until COUNT windows of the program are mapped (and then
-# until the command BENCH_READY, when set, succeeds: pictures drawn, say), and the peak memory of the
-# whole run, which goes on for BENCH_SETTLE seconds (0.5 unless set) after that.
+# One start: "milliseconds KiB CPU-milliseconds" for the time until COUNT windows of the program are
+# mapped (and then until the command BENCH_READY, when set, succeeds: pictures drawn, say), and the
+# peak memory and the CPU time (user and system) of the whole run, which goes on for BENCH_SETTLE
+# seconds (0.5 unless set) after that.
 bench_measure() {
     local count=$1
     shift
-    local start end rss pid=
+    local start end rss cpu pid=
     start=$(date +%s%N)
     /usr/bin/time -v "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
     BENCH_TIME_PID=$!
@@ -65,7 +101,8 @@ bench_measure() {
     sleep "${BENCH_SETTLE:-0.5}"
     bench_stop_program
     rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
-    echo "$(((end - start) / 1000000)) $rss"
+    cpu=$(awk -F: '/User time|System time/ {s += $2} END {printf "%d", s * 1000}' "$WORK/time.log")
+    echo "$(((end - start) / 1000000)) $rss $cpu"
 }
 
 bench_median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -17,13 +17,7 @@ PROBE=${PROBE:-$(dirname "$KAMIBA")/bench/event_probe}
 [ -x "$PROBE" ] || { echo "many_memos_bench: $PROBE is not built" >&2; exit 1; }
 
 source bench/lib.sh
-APP=
-cleanup() {
-    set +e
-    [ -n "$APP" ] && kill "$APP" 2>/dev/null && wait "$APP" 2>/dev/null
-    bench_stop_x
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 bench_start_x
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -34,10 +28,9 @@ peak_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 for count in $COUNTS; do
     bench_write_memos "$count"
     start=$(now_ms)
-    "$KAMIBA" >"$WORK/kamiba.log" 2>&1 &
-    APP=$!
-    until [ "$(xdotool search --onlyvisible --pid "$APP" --name '^kamiba memo$' 2>/dev/null | head -n 1)" ]; do
-        kill -0 "$APP" 2>/dev/null || { echo "many_memos_bench: the program ended" >&2; cat "$WORK/kamiba.log" >&2; exit 1; }
+    bench_run_app "$KAMIBA"
+    until [ "$(bench_memos_shown)" -gt 0 ]; do
+        kill -0 "$BENCH_APP" 2>/dev/null || { echo "many_memos_bench: the program ended" >&2; cat "$WORK/kamiba.log" >&2; exit 1; }
         sleep 0.01
     done
     first=$(($(now_ms) - start))
@@ -45,7 +38,7 @@ for count in $COUNTS; do
     made=0
     next_probe=0
     while :; do
-        kill -0 "$APP" 2>/dev/null || { echo "many_memos_bench: the program ended after $made memos" >&2; break; }
+        kill -0 "$BENCH_APP" 2>/dev/null || { echo "many_memos_bench: the program ended after $made memos" >&2; break; }
         made=$(windows)
         elapsed=$(($(now_ms) - start))
         [ "$made" -ge "$count" ] && break
@@ -58,22 +51,16 @@ for count in $COUNTS; do
         sleep 0.5
     done
     all=$(($(now_ms) - start))
-    app_kib=$(peak_kib "$APP")
+    app_kib=$(peak_kib "$BENCH_APP")
     x_kib=$(peak_kib "$XVFB_PID")
     alive=yes
-    kill -0 "$APP" 2>/dev/null || alive=no
+    kill -0 "$BENCH_APP" 2>/dev/null || alive=no
     printf '%6d memos: first shown %d ms, %d windows made in %d ms; peak RSS %d MiB, X server %d MiB; still running: %s\n' \
         "$count" "$first" "$made" "$all" $((app_kib / 1024)) $((x_kib / 1024)) "$alive"
     echo "        pop-up during start-up (ms @ time): ${popups[*]:-none}"
     echo "        standard error: $(wc -l <"$WORK/kamiba.log") lines; the most frequent:"
     sed -E 's/[0-9]+/N/g' "$WORK/kamiba.log" | sort | uniq -c | sort -rn | head -n 5 | sed 's/^/          /'
-    kill "$APP" 2>/dev/null || true
-    wait "$APP" 2>/dev/null || true
-    APP=
+    bench_stop_app
     # A new server for the next count: the last one may hold on to what the program had.
-    bench_stop_x
-    WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
-    INI="$WORK/KAMIBA.INI"  # read by bench_start_x and bench_write_memos
-    XVFB_PID=
-    bench_start_x
+    bench_restart_x
 done

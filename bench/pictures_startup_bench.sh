@@ -18,12 +18,7 @@ HOSTILE=${HOSTILE:-$(dirname "$KAMIBA")/tests/e2e/kamiba_hostile_pictures}
 [ -x "$HOSTILE" ] || { echo "pictures_startup_bench: $HOSTILE is not built" >&2; exit 1; }
 
 source bench/lib.sh
-cleanup() {
-    set +e
-    [ -n "$BENCH_TIME_PID" ] && bench_stop_program
-    bench_stop_x
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 bench_start_x
 
 # COUNT memos of 150 x 75 pixels in a grid, the picture of memo i being the i-th line of $WORK/list

@@ -1,6 +1,8 @@
 #include "qt/x11_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWindow>
 
 #ifdef KAMIBA_HAVE_XCB
@@ -14,6 +16,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 #endif
 
@@ -140,6 +143,42 @@ bool Contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
 
 namespace {
 
+// Qt reads a window's _NET_WM_STATE again (a round trip) whenever it changes, to follow the window
+// manager's minimizing and maximizing. Before a window is first mapped only this program and Qt
+// write it, with states that change nothing Qt follows, so those reads are spared for windows this
+// program prepared until they are mapped: two round trips a memo at start-up.
+class UnmappedStatesFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit UnmappedStatesFilter(xcb_atom_t netWmState) : netWmState_(netWmState) {}
+
+    void Add(xcb_window_t window) { windows_.insert(window); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (windows_.empty() || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                return e->atom == netWmState_ && e->state == XCB_PROPERTY_NEW_VALUE &&
+                       windows_.count(e->window);
+            }
+            case XCB_MAP_NOTIFY:
+                windows_.erase(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                windows_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t netWmState_;
+    std::unordered_set<xcb_window_t> windows_;
+};
+
 void AddStates(QWindow* window, bool everyDesktop) {
     const auto w = Native(window);
     if (!w) return;
@@ -148,11 +187,28 @@ void AddStates(QWindow* window, bool everyDesktop) {
     std::vector<xcb_atom_t> wanted{a.skipTaskbar, a.skipPager};
     if (everyDesktop) wanted.push_back(a.sticky);
 
-    // The states others put there (Qt's own: above, modal) stay.
-    const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
-    const auto mappedAsked = AskMapped(*w);
-    std::vector<std::uint32_t> states = Values32(*w, statesAsked, XCB_ATOM_ATOM);
-    const bool mapped = Mapped(*w, mappedAsked);
+    // The states others put there (Qt's own: above, modal) stay. A native window shown for the first
+    // time has none yet and is not mapped (Qt writes its states as it maps the window, after this):
+    // it is spared the round trip, which a start with thousands of memos pays once for each.
+    constexpr const char* kStatesOn = "kamibaStatesOn";
+    const bool fresh = window->property(kStatesOn).toUInt() != w->window;
+    std::vector<std::uint32_t> states;
+    bool mapped = false;
+    if (!fresh) {
+        const auto statesAsked = AskProperty(*w, w->window, a.netWmState, XCB_ATOM_ATOM);
+        const auto mappedAsked = AskMapped(*w);
+        states = Values32(*w, statesAsked, XCB_ATOM_ATOM);
+        mapped = Mapped(*w, mappedAsked);
+    }
+    window->setProperty(kStatesOn, QVariant::fromValue(static_cast<uint>(w->window)));
+    if (fresh) {
+        static UnmappedStatesFilter* const filter = [&a] {
+            auto* f = new UnmappedStatesFilter(a.netWmState);
+            qGuiApp->installNativeEventFilter(f);
+            return f;
+        }();
+        filter->Add(w->window);
+    }
     for (xcb_atom_t atom : wanted) {
         if (!Contains(states, atom)) states.push_back(atom);
     }

@@ -186,8 +186,8 @@ TEST_F(StartUpTest, ASlowBatchEndsEarlyAndTheNextGoesOn) {
     WriteSettings(file);
     platform.batchStartUp = true;
     ASSERT_TRUE(Start(""));
-    // Every memo shown takes a quarter of the time a batch may run.
-    platform.clockStep = kStartUpBatchMs / 4;
+    // Every memo shown takes a quarter of the time a batch may run (rounded up): a batch shows four.
+    platform.clockStep = (kStartUpBatchMs + 3) / 4;
     OnStartUpBatch(*program);
     EXPECT_EQ(platform.batchRequests, 2);
     ASSERT_NE(Window(kFirstStartUpBatch + 3), nullptr);
@@ -196,6 +196,33 @@ TEST_F(StartUpTest, ASlowBatchEndsEarlyAndTheNextGoesOn) {
     EXPECT_EQ(program->StartUpNext, -1);
     ASSERT_NE(Window(count - 1), nullptr);
     EXPECT_TRUE(Window(count - 1)->visible);
+}
+
+// The first batch shows every memo at once when they all fit in it, however slowly their windows
+// come; with more, it ends by its time as the later batches do, so that the first memos answer soon.
+TEST_F(StartUpTest, TheFirstBatchEndsByItsTimeOnlyWhenMoreMemosComeThanItHolds) {
+    struct Row {
+        const char* name;
+        int count;
+        int shownAtOnce;
+        int batchRequests;
+    };
+    for (const Row& row : {Row{"all fit", kFirstStartUpBatch, kFirstStartUpBatch, 0},
+                           Row{"one more", kFirstStartUpBatch + 1, 4, 1}}) {
+        FakePlatform fresh;
+        Program p(fresh);
+        std::string file;
+        for (int i = 0; i < row.count; ++i)
+            file += Record("m" + std::to_string(i), 10 * i, 100, 1500, 750, "0000000000");
+        fresh.WriteSettingsBytes(EncodeCp932(file).bytes);
+        fresh.batchStartUp = true;
+        // Every memo shown takes a quarter of the time a batch may run (rounded up).
+        fresh.clockStep = (kStartUpBatchMs + 3) / 4;
+        ASSERT_TRUE(StartUp(p, "")) << row.name;
+        EXPECT_EQ(fresh.batchRequests, row.batchRequests) << row.name;
+        EXPECT_NE(fresh.WindowOf(row.shownAtOnce - 1), nullptr) << row.name;
+        EXPECT_EQ(fresh.WindowOf(row.shownAtOnce), nullptr) << row.name;
+    }
 }
 
 TEST_F(StartUpTest, OnlyTheDropSwitchInOneCaseMakesMemoWindowsAcceptFiles) {

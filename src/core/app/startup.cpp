@@ -26,6 +26,16 @@ constexpr int kOffsetSteps = 45;
 // timer and the topmost flags. False when the program ended.
 bool FinishStartUp(Program& p);
 
+// Shows up to count memos from p.StartUpNext on, ending early once the batch has run
+// kStartUpBatchMs, and moves p.StartUpNext past them.
+void ShowStartUpBatch(Program& p, int count) {
+    const std::int64_t begun = p.platform.SteadyMilliseconds();
+    for (int shown = 0; shown < count && p.StartUpNext <= p.LastMemoIndex; ++shown) {
+        p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, 1);
+        if (p.platform.SteadyMilliseconds() - begun >= kStartUpBatchMs) break;
+    }
+}
+
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
 // top edge. With the one screen at 0, 0 that is its left edge at or beyond the screen's width or its
 // top edge at or beyond its height; a memo on a monitor to the right of the primary one stays.
@@ -102,8 +112,13 @@ bool StartUp(Program& p, const std::string& commandLine) {
     p.AfterFileApplied = AfterSettingsFileApplied;
     LoadMemoRecords(p);
     // Many memos are shown in batches from the event loop, so that those shown answer clicks while
-    // the others come; the rest of the start-up follows the last batch.
-    p.StartUpNext = ShowLoadedMemos(p, 0, kFirstStartUpBatch);
+    // the others come; the rest of the start-up follows the last batch. Memos that fit one batch come
+    // up at once; with more, the first batch ends by its time as the others do.
+    p.StartUpNext = 0;
+    if (p.LastMemoIndex < kFirstStartUpBatch)
+        p.StartUpNext = ShowLoadedMemos(p, 0, kFirstStartUpBatch);
+    else
+        ShowStartUpBatch(p, kFirstStartUpBatch);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
         // The pop-up menu of a memo shown already offers what it will after the start-up.
         UpdateMemoMenus(p);
@@ -115,11 +130,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
 void OnStartUpBatch(Program& p) {
     if (p.Ended || p.StartUpNext < 0) return;
-    const std::int64_t begun = p.platform.SteadyMilliseconds();
-    for (int shown = 0; shown < kStartUpBatch && p.StartUpNext <= p.LastMemoIndex; ++shown) {
-        p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, 1);
-        if (p.platform.SteadyMilliseconds() - begun >= kStartUpBatchMs) break;
-    }
+    ShowStartUpBatch(p, kStartUpBatch);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) return;
     ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
     FinishStartUp(p);

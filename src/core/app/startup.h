@@ -20,10 +20,10 @@ void AfterSettingsFileApplied(Program& p);
 // memos shown answer the user between batches.
 inline constexpr int kFirstStartUpBatch = 1000;
 inline constexpr int kStartUpBatch = 250;
-// A batch after the first also ends once it has run this long: with tens of thousands of windows
-// each new one costs the X server more (it walks all the others), and the memos shown still answer
-// a click at once.
-inline constexpr std::int64_t kStartUpBatchMs = 40;
+// A batch also ends once it has run this long, the first one only when more memos come than it
+// holds: the memos shown answer a click at once, also while the X server, with tens of thousands of
+// windows, takes longer for each new one (it walks all the others).
+inline constexpr std::int64_t kStartUpBatchMs = 25;
 
 // Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
 void CheckMemosOnScreen(Program& p);
