@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/memo.h"
+#include "store/posix_file.h"
 
 // The settings file: one comma-separated record of 15 values per memo, CP932, CR LF after each
 // record. Fields: options, top, left, width, height, text width, text height, text, font name,
@@ -46,32 +47,6 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
 
 // Files bigger than this are read only this far.
 inline constexpr std::size_t kMaxSettingsBytes = std::size_t{64} << 20;
-
-// Where and when a file was last written, to tell whether anyone has changed it since.
-struct FileStamp {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    long long size = -1;
-    long long mtimeSeconds = 0;
-    long long mtimeNanoseconds = 0;
-
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// Writes bytes to a temporary file in the same folder, flushes it and renames it over path. A path
-// that is a symbolic link (also one to a file not yet made) is written where the link points, so the
-// link stays. A new file gets mode 0600; an existing one keeps its mode, owner and group. Refuses
-// (false, nothing changed) when the file there is no regular file or may not be written. False when
-// anything failed; the old file is then left whole. The written file's stamp goes to stamp.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp = nullptr);
-
-// The folder part of a path ("." when it has none, "/" for a file at the root) and its last part.
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-
-// The file a path names once every symbolic link on its last part is followed (also when the last
-// target does not exist yet).
-std::string ResolveFileLinks(const std::string& path);
 
 // EncodeSettings for repeated saves of one memo set: each record's bytes are kept with the values
 // they were made from, and a record whose values are unchanged since the last save is not formatted
