@@ -381,7 +381,7 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
         std::function<void(MemoFields&)> change;
     };
     const Case cases[] = {
-        {"options", [](MemoFields& m) { m.label1.tag = "0000010000"; }},
+        {"options", [](MemoFields& m) { m.label1.tag = "0000000100"; }},
         {"top", [](MemoFields& m) { ++m.top; }},
         {"left", [](MemoFields& m) { ++m.left; }},
         {"width", [](MemoFields& m) { ++m.width; }},
@@ -418,8 +418,6 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
         const std::string original = EncodeSettings(ptrs).bytes;
         ASSERT_EQ(encoder.Encode(ptrs).bytes, original);
         c.change(memos[1]);
-        // Strike and underline reach the file through the option string, as a save refreshes them.
-        SetOption(memos[1].label1.tag, opt::kStrike, memos[1].label1.font.strike ? "1" : "0");
         const EncodedFile kept = encoder.Encode(ptrs);
         const EncodedFile fresh = EncodeSettings(ptrs);
         EXPECT_EQ(kept.bytes, fresh.bytes);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "store/option_string.h"
 #include "store/record_identity.h"
 
 namespace kamiba {
@@ -81,18 +80,6 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     std::vector<std::size_t> marked;
     marked.swap(marked_);
     for (const std::size_t i : marked) isMarked_[i] = false;
-    const auto refreshFontOptions = [](MemoFields* m) {
-        if (m == nullptr || !m->InUse()) return;
-        SetOption(m->label1.tag, opt::kStrike, m->label1.font.strike ? "1" : "0");
-        SetOption(m->label1.tag, opt::kUnderline, m->label1.font.under ? "1" : "0");
-    };
-    if (onlyMarked) {
-        for (const std::size_t i : marked) {
-            if (i < memos.size()) refreshFontOptions(memos[i]);
-        }
-    } else {
-        for (MemoFields* m : memos) refreshFontOptions(m);
-    }
     // The same bytes again: no write while the file is still the one written, byte for byte.
     const bool changed = encoder_.Refresh(view, onlyMarked ? &marked : nullptr);
     const bool mayBeSame = haveLast_ && !backupPending_ && !backupWanted_;

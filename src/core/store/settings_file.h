@@ -32,10 +32,9 @@ public:
     // and no more than kMaxSettingsBytes of it.
     ParsedSettings Load(const MemoFields& fresh);
 
-    // Refreshes option characters 5 and 6 of each memo in use from its font, keeps the old file as
-    // path + ".bak" when a backup is pending, then rewrites the file. When the bytes are those last
-    // written (or loaded) and the file is unchanged since, nothing is written. False when either
-    // write failed. The list holds every slot in order (free ones write nothing). onlyMarked: only
+    // Keeps the old file as path + ".bak" when a backup is pending, then rewrites the file; the memos
+    // are not changed. When the bytes are those last written (or loaded) and the file is unchanged
+    // since, nothing is written. False when either write failed. The list holds every slot in order (free ones write nothing). onlyMarked: only
     // the records marked since the last save are looked at, the others taken to be as last saved.
     bool Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
 

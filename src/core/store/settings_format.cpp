@@ -216,7 +216,14 @@ struct RecordField {
 // The record, field by field. A memo running macros (option character 3 "1") keeps its source text
 // and its own colours in Label2, never the inverted colours a blink may show.
 constexpr RecordField kRecordFields[] = {
-    {"options", FieldKind::Text, [](const MemoFields& m, std::string&) { return Text(m.label1.tag); },
+    {"options", FieldKind::Text,
+     [](const MemoFields& m, std::string& scratch) {
+         // Strikethrough and underline are the font's; the option string holds them only in the file.
+         scratch = m.label1.tag;
+         SetOption(scratch, opt::kStrike, m.label1.font.strike ? "1" : "0");
+         SetOption(scratch, opt::kUnderline, m.label1.font.under ? "1" : "0");
+         return Text(scratch);
+     },
      [](std::string_view v, MemoFields& m) {
          m.label1.tag = NormalizeOptions(v);
          const std::string& options = m.label1.tag;

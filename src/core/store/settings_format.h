@@ -28,6 +28,8 @@ bool LooksLikeUtf8(std::string_view bytes);
 
 // The whole file for the memos in slot order; free slots (empty tag) are left out. CP932 when every
 // character has a form and the bytes cannot be taken for UTF-8, else UTF-8 with a byte-order mark.
+// Option characters 5 and 6 are written from the font's strikethrough and underline, whatever the
+// memo's option string holds there.
 EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
 
 struct ParsedSettings {
