@@ -523,7 +523,7 @@ TEST_F(SettingsSave, AFailedWriteLeavesTheOldFileWhole) {
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     SettingsFile file(ini_.string());
-    const bool saved_ok = file.Save(Pointers(memos));
+    const bool saved_ok = file.Save(Pointers(memos)).Ok();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -72,7 +72,7 @@ void SettingsFile::ClearMarks() {
     marked_.clear();
 }
 
-bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) {
+FileResult SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) {
     backupNote_ = {};
     if (fullSaveDue_) onlyMarked = false;
     // Positions stay those of the list, free slots included, so that a mark names one record.
@@ -83,7 +83,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     // The same bytes again: no write while the file is still the one written, byte for byte.
     const bool changed = encoder_.Refresh(view, onlyMarked ? &marked : nullptr);
     const bool mayBeSame = haveLast_ && !backupPending_ && !backupWanted_;
-    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return true;
+    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return {};
     EncodedFile whole;
     const bool kept = encoder_.UpdateKeptFile();
     // The kept file may now hold bytes not yet written: until a write succeeds, the bytes last written
@@ -95,7 +95,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     if (!kept) whole = encoder_.Assemble(view);
     const std::string_view bytes = kept ? encoder_.KeptFile() : std::string_view(whole.bytes);
     if (mayBeSame && lastFromLoad_ && bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
-        return true;
+        return {};
     }
     haveLast_ = false;
 
@@ -103,13 +103,13 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
         const std::string target = ResolveFileLinks(path_);
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) {
-            if (!KeepBackupSomewhere(target)) return false;
+            if (FileResult backup = KeepBackupSomewhere(target); !backup) return backup;
         } else if (errno != ENOENT) {
-            return false;
+            return FileError{target, FileStep::Inspect, errno};
         }
     }
     FileStamp stamp;
-    if (!WriteFileAtomically(path_, bytes, &stamp)) return false;
+    if (FileResult written = WriteFileAtomically(path_, bytes, &stamp); !written) return written;
     ++writes_;
     backupPending_ = false;
     backupWanted_ = false;
@@ -130,7 +130,7 @@ bool SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) 
     lastStamp_ = stamp;
     haveLast_ = true;
     lastFromLoad_ = false;
-    return true;
+    return {};
 }
 
 bool SettingsFile::ChangedOnDisk() {
@@ -157,9 +157,10 @@ bool SettingsFile::ChangedOnDisk() {
     return true;
 }
 
-bool SettingsFile::KeepBackupSomewhere(const std::string& target) {
+FileResult SettingsFile::KeepBackupSomewhere(const std::string& target) {
     const std::string usual = path_ + ".bak";
-    BackupResult result = KeepBackup(target, usual, usual);
+    FileError why;
+    BackupResult result = KeepBackup(target, usual, usual, &why);
     // Something planted at the usual name (a folder) must not stop every save: the backup goes to the
     // first free numbered name instead.
     for (int n = 1; result == BackupResult::NotWritten && n <= kBackupAlternatives; ++n) {
@@ -169,12 +170,12 @@ bool SettingsFile::KeepBackupSomewhere(const std::string& target) {
         result = KeepBackup(target, other, usual);
         if (result == BackupResult::Kept) backupNote_.keptAt = other;
     }
-    if (result == BackupResult::Kept) return true;
+    if (result == BackupResult::Kept) return {};
     // A file that loaded damaged or not at all is never replaced before it is kept; the backup before
-    // an arrangement is a convenience and never stops the save.
-    if (backupPending_) return false;
+    // an arrangement is a convenience and never stops the save. The usual name's failure says why.
+    if (backupPending_) return why;
     backupNote_.failed = true;
-    return true;
+    return {};
 }
 
 void SettingsFile::RemoveStaleTemporaries() const {

@@ -34,9 +34,10 @@ public:
 
     // Keeps the old file as path + ".bak" when a backup is pending, then rewrites the file; the memos
     // are not changed. When the bytes are those last written (or loaded) and the file is unchanged
-    // since, nothing is written. False when either write failed. The list holds every slot in order (free ones write nothing). onlyMarked: only
-    // the records marked since the last save are looked at, the others taken to be as last saved.
-    bool Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
+    // since, nothing is written. A failure says which write failed, at which step and why. The list
+    // holds every slot in order (free ones write nothing). onlyMarked: only the records marked since
+    // the last save are looked at, the others taken to be as last saved.
+    FileResult Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
 
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
@@ -77,7 +78,7 @@ public:
     bool FullSaveDue() const { return fullSaveDue_; }
 
 private:
-    bool KeepBackupSomewhere(const std::string& target);
+    FileResult KeepBackupSomewhere(const std::string& target);
     void ClearMarks();
     std::string_view LastBytes() const {
         return lastIsKept_ ? encoder_.KeptFile() : std::string_view(lastBytes_);
