@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -201,93 +203,109 @@ FieldValue Number(double value) {
     return FieldValue{{}, 0, value};
 }
 
+// What writing one record needs: the memo, whether it runs macros, and room for a text made for it.
+struct RecordWriting {
+    explicit RecordWriting(const MemoFields& memo) : m(memo), macro(MacroOn(memo)) {}
+    const MemoFields& m;
+    bool macro;
+    std::string scratch;
+};
+
 // One value of a record: its name, its kind (how it is written: a text between quotes, an integer,
 // a number in its shortest form, a switch as -1 or 0), the memo's value written for it, and what a
 // value read sets. Fields are read in order, so the others see the options already read. A value
-// read that does not fit its property leaves the fresh memo's default.
+// read that does not fit its property leaves the fresh memo's default. The functions are kept as
+// their own types (not pointers), so that every use of the table compiles to straight code.
+template <typename Write, typename Read>
 struct RecordField {
     std::string_view name;
     FieldKind kind;
-    // scratch holds a text made for the occasion.
-    FieldValue (*write)(const MemoFields& m, std::string& scratch);
-    void (*read)(std::string_view value, MemoFields& m);
+    Write write;  // FieldValue(RecordWriting& r)
+    Read read;    // void(std::string_view value, MemoFields& m)
 };
+template <typename Write, typename Read>
+RecordField(std::string_view, FieldKind, Write, Read) -> RecordField<Write, Read>;
 
 // The record, field by field. A memo running macros (option character 3 "1") keeps its source text
 // and its own colours in Label2, never the inverted colours a blink may show.
-constexpr RecordField kRecordFields[] = {
-    {"options", FieldKind::Text,
-     [](const MemoFields& m, std::string& scratch) {
-         // Strikethrough and underline are the font's; the option string holds them only in the file.
-         scratch = m.label1.tag;
-         SetOption(scratch, opt::kStrike, m.label1.font.strike ? "1" : "0");
-         SetOption(scratch, opt::kUnderline, m.label1.font.under ? "1" : "0");
-         return Text(scratch);
-     },
-     [](std::string_view v, MemoFields& m) {
-         m.label1.tag = NormalizeOptions(v);
-         const std::string& options = m.label1.tag;
-         if (OptionIs(options, opt::kAlignment, "1")) {
-             m.label1.alignment = Alignment::Right;
-         } else if (OptionIs(options, opt::kAlignment, "2")) {
-             m.label1.alignment = Alignment::Center;
-         } else {
-             m.label1.alignment = Alignment::Left;
-         }
-         m.label1.font.strike = OptionIs(options, opt::kStrike, "1");
-         m.label1.font.under = OptionIs(options, opt::kUnderline, "1");
-     }},
-    {"top", FieldKind::Integer, [](const MemoFields& m, std::string&) { return Whole(m.top); },
-     [](std::string_view v, MemoFields& m) { ApplyPosition(v, m.top); }},
-    {"left", FieldKind::Integer, [](const MemoFields& m, std::string&) { return Whole(m.left); },
-     [](std::string_view v, MemoFields& m) { ApplyPosition(v, m.left); }},
-    {"width", FieldKind::Integer, [](const MemoFields& m, std::string&) { return Whole(m.width); },
-     [](std::string_view v, MemoFields& m) { ApplySize(v, m.width); }},
-    {"height", FieldKind::Integer, [](const MemoFields& m, std::string&) { return Whole(m.height); },
-     [](std::string_view v, MemoFields& m) { ApplySize(v, m.height); }},
-    {"text width", FieldKind::Integer,
-     [](const MemoFields& m, std::string&) { return Whole(m.label1.width); },
-     [](std::string_view v, MemoFields& m) { ApplySize(v, m.label1.width); }},
-    {"text height", FieldKind::Integer,
-     [](const MemoFields& m, std::string&) { return Whole(m.label1.height); },
-     [](std::string_view v, MemoFields& m) { ApplySize(v, m.label1.height); }},
-    {"text", FieldKind::Text,
-     [](const MemoFields& m, std::string&) { return Text(MacroOn(m) ? m.label2.caption : m.label1.caption); },
-     [](std::string_view v, MemoFields& m) { (MacroOn(m) ? m.label2.caption : m.label1.caption).assign(v); }},
-    {"font name", FieldKind::Text, [](const MemoFields& m, std::string&) { return Text(m.label1.font.name); },
-     [](std::string_view v, MemoFields& m) { m.label1.font.name.assign(v); }},
-    {"font size", FieldKind::Number,
-     [](const MemoFields& m, std::string&) { return Number(m.label1.font.size); },
-     [](std::string_view v, MemoFields& m) { ApplyFontSize(v, m.label1.font.size); }},
-    {"bold", FieldKind::Switch, [](const MemoFields& m, std::string&) { return Whole(m.label1.font.bold); },
-     [](std::string_view v, MemoFields& m) { ApplySwitch(v, m.label1.font.bold); }},
-    {"italic", FieldKind::Switch,
-     [](const MemoFields& m, std::string&) { return Whole(m.label1.font.italic); },
-     [](std::string_view v, MemoFields& m) { ApplySwitch(v, m.label1.font.italic); }},
-    {"back colour", FieldKind::Integer,
-     [](const MemoFields& m, std::string&) { return Whole(MacroOn(m) ? m.label2.backColor : m.backColor); },
-     [](std::string_view v, MemoFields& m) {
-         ApplyColour(v, m.backColor);
-         if (MacroOn(m)) m.label2.backColor = m.backColor;
-     }},
-    {"text colour", FieldKind::Integer,
-     [](const MemoFields& m, std::string&) {
-         return Whole(MacroOn(m) ? m.label2.foreColor : m.label1.foreColor);
-     },
-     [](std::string_view v, MemoFields& m) {
-         ApplyColour(v, m.label1.foreColor);
-         if (MacroOn(m)) m.label2.foreColor = m.label1.foreColor;
-     }},
-    {"picture path", FieldKind::Text, [](const MemoFields& m, std::string&) { return Text(m.image1.tag); },
-     [](std::string_view v, MemoFields& m) { m.image1.tag.assign(v); }},
+constexpr std::tuple kRecordFields{
+    RecordField{"options", FieldKind::Text,
+                [](RecordWriting& r) {
+                    // Strikethrough and underline are the font's: the memo's own characters are not read.
+                    const std::string& tag = r.m.label1.tag;
+                    const char* strike = r.m.label1.font.strike ? "1" : "0";
+                    const char* under = r.m.label1.font.under ? "1" : "0";
+                    if (OptionIs(tag, opt::kStrike, strike) && OptionIs(tag, opt::kUnderline, under)) {
+                        return Text(tag);
+                    }
+                    r.scratch = tag;
+                    SetOption(r.scratch, opt::kStrike, strike);
+                    SetOption(r.scratch, opt::kUnderline, under);
+                    return Text(r.scratch);
+                },
+                [](std::string_view v, MemoFields& m) {
+                    m.label1.tag = NormalizeOptions(v);
+                    const std::string& options = m.label1.tag;
+                    if (OptionIs(options, opt::kAlignment, "1")) {
+                        m.label1.alignment = Alignment::Right;
+                    } else if (OptionIs(options, opt::kAlignment, "2")) {
+                        m.label1.alignment = Alignment::Center;
+                    } else {
+                        m.label1.alignment = Alignment::Left;
+                    }
+                    m.label1.font.strike = OptionIs(options, opt::kStrike, "1");
+                    m.label1.font.under = OptionIs(options, opt::kUnderline, "1");
+                }},
+    RecordField{"top", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.top); },
+                [](std::string_view v, MemoFields& m) { ApplyPosition(v, m.top); }},
+    RecordField{"left", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.left); },
+                [](std::string_view v, MemoFields& m) { ApplyPosition(v, m.left); }},
+    RecordField{"width", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.width); },
+                [](std::string_view v, MemoFields& m) { ApplySize(v, m.width); }},
+    RecordField{"height", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.height); },
+                [](std::string_view v, MemoFields& m) { ApplySize(v, m.height); }},
+    RecordField{"text width", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.label1.width); },
+                [](std::string_view v, MemoFields& m) { ApplySize(v, m.label1.width); }},
+    RecordField{"text height", FieldKind::Integer, [](RecordWriting& r) { return Whole(r.m.label1.height); },
+                [](std::string_view v, MemoFields& m) { ApplySize(v, m.label1.height); }},
+    RecordField{"text", FieldKind::Text,
+                [](RecordWriting& r) { return Text(r.macro ? r.m.label2.caption : r.m.label1.caption); },
+                [](std::string_view v, MemoFields& m) {
+                    (MacroOn(m) ? m.label2.caption : m.label1.caption).assign(v);
+                }},
+    RecordField{"font name", FieldKind::Text, [](RecordWriting& r) { return Text(r.m.label1.font.name); },
+                [](std::string_view v, MemoFields& m) { m.label1.font.name.assign(v); }},
+    RecordField{"font size", FieldKind::Number, [](RecordWriting& r) { return Number(r.m.label1.font.size); },
+                [](std::string_view v, MemoFields& m) { ApplyFontSize(v, m.label1.font.size); }},
+    RecordField{"bold", FieldKind::Switch, [](RecordWriting& r) { return Whole(r.m.label1.font.bold); },
+                [](std::string_view v, MemoFields& m) { ApplySwitch(v, m.label1.font.bold); }},
+    RecordField{"italic", FieldKind::Switch, [](RecordWriting& r) { return Whole(r.m.label1.font.italic); },
+                [](std::string_view v, MemoFields& m) { ApplySwitch(v, m.label1.font.italic); }},
+    RecordField{"back colour", FieldKind::Integer,
+                [](RecordWriting& r) { return Whole(r.macro ? r.m.label2.backColor : r.m.backColor); },
+                [](std::string_view v, MemoFields& m) {
+                    ApplyColour(v, m.backColor);
+                    if (MacroOn(m)) m.label2.backColor = m.backColor;
+                }},
+    RecordField{"text colour", FieldKind::Integer,
+                [](RecordWriting& r) { return Whole(r.macro ? r.m.label2.foreColor : r.m.label1.foreColor); },
+                [](std::string_view v, MemoFields& m) {
+                    ApplyColour(v, m.label1.foreColor);
+                    if (MacroOn(m)) m.label2.foreColor = m.label1.foreColor;
+                }},
+    RecordField{"picture path", FieldKind::Text, [](RecordWriting& r) { return Text(r.m.image1.tag); },
+                [](std::string_view v, MemoFields& m) { m.image1.tag.assign(v); }},
 };
 
-constexpr std::size_t kFieldCount = std::size(kRecordFields);
+constexpr std::size_t kFieldCount = std::tuple_size_v<decltype(kRecordFields)>;
 static_assert(kFieldCount == 15);
+
+constexpr std::array<FieldKind, kFieldCount> kKinds =
+    std::apply([](const auto&... field) { return std::array{field.kind...}; }, kRecordFields);
 
 constexpr std::size_t CountTexts() {
     std::size_t n = 0;
-    for (const RecordField& f : kRecordFields) n += f.kind == FieldKind::Text ? 1 : 0;
+    for (const FieldKind kind : kKinds) n += kind == FieldKind::Text ? 1 : 0;
     return n;
 }
 static_assert(CountTexts() == RecordValues::kTexts && kFieldCount - CountTexts() == RecordValues::kScalars);
@@ -298,69 +316,80 @@ constexpr std::array<std::size_t, kFieldCount> kValueSlots = [] {
     std::size_t texts = 0;
     std::size_t scalars = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        slots[i] = kRecordFields[i].kind == FieldKind::Text ? texts++ : scalars++;
+        slots[i] = kKinds[i] == FieldKind::Text ? texts++ : scalars++;
     }
     return slots;
 }();
+
+// Calls f(field, index) for the fields in order, index a std::integral_constant, while f gives true;
+// false when it stopped.
+template <typename F>
+bool ForEachField(F&& f) {
+    return [&f]<std::size_t... I>(std::index_sequence<I...>) {
+        return (f(std::get<I>(kRecordFields), std::integral_constant<std::size_t, I>{}) && ...);
+    }
+    (std::make_index_sequence<kFieldCount>{});
+}
 
 // Appends one record with its CR LF (as CP932 bytes when cp932 is set, else as UTF-8); false when
 // cp932 is set and some character has no CP932 form. A double quote inside a text is written as an
 // apostrophe.
 bool AppendRecord(std::string& out, const MemoFields& memo, bool cp932) {
-    std::string scratch;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const RecordField& f = kRecordFields[i];
-        if (i != 0) out += ',';
-        const FieldValue v = f.write(memo, scratch);
-        switch (f.kind) {
-            case FieldKind::Text:
-                if (!AppendQuoted(out, v.text, cp932)) return false;
-                break;
-            case FieldKind::Integer:
-                AppendInt(out, v.whole);
-                break;
-            case FieldKind::Number:
-                AppendNumber(out, v.number);
-                break;
-            case FieldKind::Switch:
-                out += v.whole != 0 ? "-1" : "0";
-                break;
+    RecordWriting r(memo);
+    const bool fits = ForEachField([&](const auto& field, auto index) {
+        constexpr std::size_t i = decltype(index)::value;
+        if constexpr (i != 0) out += ',';
+        const FieldValue v = field.write(r);
+        if constexpr (kKinds[i] == FieldKind::Text) {
+            return AppendQuoted(out, v.text, cp932);
+        } else if constexpr (kKinds[i] == FieldKind::Integer) {
+            AppendInt(out, v.whole);
+        } else if constexpr (kKinds[i] == FieldKind::Number) {
+            AppendNumber(out, v.number);
+        } else {
+            out += v.whole != 0 ? "-1" : "0";
         }
-    }
+        return true;
+    });
+    if (!fits) return false;
     out += "\r\n";
     return true;
 }
 
 // Sets a memo, already a copy of the fresh one, from the values of its record.
 void ReadRecord(MemoFields& m, const std::array<std::string_view, kFieldCount>& values) {
-    for (std::size_t i = 0; i < kFieldCount; ++i) kRecordFields[i].read(values[i], m);
+    ForEachField([&](const auto& field, auto index) {
+        field.read(values[decltype(index)::value], m);
+        return true;
+    });
 }
 
 }  // namespace
 
 bool UpdateRecordValues(RecordValues& kept, const MemoFields& memo) {
     bool differed = false;
-    std::string scratch;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const RecordField& f = kRecordFields[i];
-        const FieldValue v = f.write(memo, scratch);
-        if (f.kind == FieldKind::Text) {
+    RecordWriting r(memo);
+    ForEachField([&](const auto& field, auto index) {
+        constexpr std::size_t i = decltype(index)::value;
+        const FieldValue v = field.write(r);
+        if constexpr (kKinds[i] == FieldKind::Text) {
             std::string& text = kept.texts[kValueSlots[i]];
             if (text != v.text) {
                 text.assign(v.text);
                 differed = true;
             }
-            continue;
+        } else {
+            // A number compares by its bits, as it is written: 0.1 + 0.2 is another record than 0.3.
+            std::uint64_t bits = static_cast<std::uint64_t>(v.whole);
+            if constexpr (kKinds[i] == FieldKind::Number) bits = std::bit_cast<std::uint64_t>(v.number);
+            std::uint64_t& scalar = kept.scalars[kValueSlots[i]];
+            if (scalar != bits) {
+                scalar = bits;
+                differed = true;
+            }
         }
-        // A number compares by its bits, as it is written: 0.1 + 0.2 is another record than 0.3.
-        const std::uint64_t bits = f.kind == FieldKind::Number ? std::bit_cast<std::uint64_t>(v.number)
-                                                               : static_cast<std::uint64_t>(v.whole);
-        std::uint64_t& scalar = kept.scalars[kValueSlots[i]];
-        if (scalar != bits) {
-            scalar = bits;
-            differed = true;
-        }
-    }
+        return true;
+    });
     return differed;
 }
 
