@@ -204,9 +204,17 @@ FieldValue Number(double value) {
 }
 
 // What writing one record needs: the memo, whether it runs macros, and room for a text made for it.
+// Every save looks at every record, so the option string is looked at once: while it is ASCII (as
+// the program writes it), its characters are its bytes.
 struct RecordWriting {
-    explicit RecordWriting(const MemoFields& memo) : m(memo), macro(MacroOn(memo)) {}
+    explicit RecordWriting(const MemoFields& memo)
+        : m(memo),
+          ascii(std::all_of(memo.label1.tag.begin(), memo.label1.tag.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })),
+          macro(ascii ? memo.label1.tag.size() >= opt::kMacro && memo.label1.tag[opt::kMacro - 1] == '1'
+                      : MacroOn(memo)) {}
     const MemoFields& m;
+    bool ascii;
     bool macro;
     std::string scratch;
 };
@@ -233,14 +241,20 @@ constexpr std::tuple kRecordFields{
                 [](RecordWriting& r) {
                     // Strikethrough and underline are the font's: the memo's own characters are not read.
                     const std::string& tag = r.m.label1.tag;
-                    const char* strike = r.m.label1.font.strike ? "1" : "0";
-                    const char* under = r.m.label1.font.under ? "1" : "0";
-                    if (OptionIs(tag, opt::kStrike, strike) && OptionIs(tag, opt::kUnderline, under)) {
-                        return Text(tag);
+                    const char strike = r.m.label1.font.strike ? '1' : '0';
+                    const char under = r.m.label1.font.under ? '1' : '0';
+                    if (r.ascii && tag.size() >= opt::kUnderline) {
+                        constexpr std::size_t s = opt::kStrike - 1;
+                        constexpr std::size_t u = opt::kUnderline - 1;
+                        if (tag[s] == strike && tag[u] == under) return Text(tag);
+                        r.scratch = tag;
+                        r.scratch[s] = strike;
+                        r.scratch[u] = under;
+                        return Text(r.scratch);
                     }
                     r.scratch = tag;
-                    SetOption(r.scratch, opt::kStrike, strike);
-                    SetOption(r.scratch, opt::kUnderline, under);
+                    SetOption(r.scratch, opt::kStrike, std::string_view(&strike, 1));
+                    SetOption(r.scratch, opt::kUnderline, std::string_view(&under, 1));
                     return Text(r.scratch);
                 },
                 [](std::string_view v, MemoFields& m) {
