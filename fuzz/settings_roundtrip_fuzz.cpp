@@ -12,11 +12,7 @@ using namespace kamiba;
 
 std::string Encode(std::vector<MemoFields>& memos) {
     std::vector<const MemoFields*> ptrs;
-    for (MemoFields& m : memos) {
-        SetOption(m.label1.tag, opt::kStrike, m.label1.font.strike ? "1" : "0");
-        SetOption(m.label1.tag, opt::kUnderline, m.label1.font.under ? "1" : "0");
-        ptrs.push_back(&m);
-    }
+    for (MemoFields& m : memos) ptrs.push_back(&m);
     return EncodeSettings(ptrs).bytes;
 }
 

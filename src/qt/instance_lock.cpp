@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "store/settings_file.h"
+#include "store/posix_file.h"
 
 namespace kamiba {
 
@@ -140,9 +140,8 @@ InstanceLock::~InstanceLock() {
 }
 
 void InstanceLock::Release() {
-    if (lockFd_ >= 0) ::close(lockFd_);
-    if (fileFd_ >= 0) ::close(fileFd_);
-    lockFd_ = fileFd_ = -1;
+    lockFd_.Reset();
+    fileFd_.Reset();
 }
 
 bool InstanceLock::Acquire() {
@@ -151,39 +150,24 @@ bool InstanceLock::Acquire() {
     uid_t owner = ::geteuid();
     const std::string lockPath = LockFileFor(settingsPath_, &owner);
     if (!lockPath.empty()) {
-        const int fd = OpenLockFile(lockPath, owner);
-        if (fd >= 0) {
-            const int got = TryLock(fd);
-            if (got == 0) {
-                ::close(fd);
-                return false;
-            }
-            if (got == 1) {
-                lockFd_ = fd;
-            } else {
-                ::close(fd);
-            }
+        Fd fd(OpenLockFile(lockPath, owner));
+        if (fd.Valid()) {
+            const int got = TryLock(fd.Get());
+            if (got == 0) return false;
+            if (got == 1) lockFd_.Adopt(fd.Release());
         }
     }
     // The settings file itself, when it is there: a second name linked to the same file names
     // another lock file but the same file.
-    const std::string file = ResolveFileLinks(settingsPath_);
+    Fd fd;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            const int got = TryLock(fd);
-            if (got == 0) {
-                ::close(fd);
-                Release();
-                return false;
-            }
-            if (got == 1) {
-                fileFd_ = fd;
-            } else {
-                ::close(fd);
-            }
+    if (OpenRegular(ResolveFileLinks(settingsPath_), fd, st) == ReadStatus::Ok) {
+        const int got = TryLock(fd.Get());
+        if (got == 0) {
+            Release();
+            return false;
         }
+        if (got == 1) fileFd_.Adopt(fd.Release());
     }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "store/posix_file.h"
+
 // One instance per settings file. The lock's identity is the file itself, whatever the environment
 // and however the path is spelt: an advisory lock (flock) on a lock file in the user's private lock
 // folder, named from the device and inode of the settings file's real folder (symbolic links on the
@@ -25,7 +27,7 @@ public:
     // refused for want of a writable folder); false only when another live instance holds it.
     bool Acquire();
     // Whether this process holds the lock file's lock.
-    bool Held() const { return lockFd_ >= 0; }
+    bool Held() const { return lockFd_.Valid(); }
 
     // The lock file of a settings path, in the lock folder of this user (for root, of the user who
     // owns the settings file's folder; owner tells whose). Empty when the settings file's folder does
@@ -41,8 +43,8 @@ private:
     void Release();
 
     std::string settingsPath_;
-    int lockFd_ = -1;
-    int fileFd_ = -1;
+    Fd lockFd_;
+    Fd fileFd_;
 };
 
 }  // namespace kamiba

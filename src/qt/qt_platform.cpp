@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
@@ -301,6 +302,10 @@ std::optional<std::string> QtPlatform::ReadFileStart(const std::string& path, st
 
 void QtPlatform::WatchSettingsFile() {
     watcher_.Start(SettingsPath());
+}
+
+void QtPlatform::ReportError(const std::string& line) {
+    std::fprintf(stderr, "kamiba: %s\n", line.c_str());
 }
 
 bool QtPlatform::AcquireInstanceLock() {

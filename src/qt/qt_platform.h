@@ -70,6 +70,7 @@ public:
     void SetClipboardText(const std::string& text) override;
     std::optional<TwipSize> LoadPicture(const std::string& path) override;
     std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) override;
+    void ReportError(const std::string& line) override;
     bool AcquireInstanceLock() override;
     std::string SettingsPath() const override;
     void SetTimerEnabled(bool on) override;

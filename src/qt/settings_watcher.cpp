@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "store/settings_file.h"
+#include "store/posix_file.h"
 
 namespace kamiba {
 

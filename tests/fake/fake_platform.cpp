@@ -168,6 +168,10 @@ std::optional<std::string> FakePlatform::ReadFileStart(const std::string& path, 
     return bytes;
 }
 
+void FakePlatform::ReportError(const std::string& line) {
+    errorLines.push_back(line);
+}
+
 bool FakePlatform::AcquireInstanceLock() {
     ++lockCalls;
     return !anotherInstanceRunning;

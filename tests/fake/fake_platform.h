@@ -184,6 +184,7 @@ public:
     std::optional<TwipSize> LoadPicture(const std::string& path) override;
     // From files when the path is there, else from the disk.
     std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) override;
+    void ReportError(const std::string& line) override;
     bool AcquireInstanceLock() override;
     std::string SettingsPath() const override { return settingsPath; }
     void SetTimerEnabled(bool on) override;
@@ -254,6 +255,7 @@ public:
         int y = 0;
     };
     std::vector<Message> messages;
+    std::vector<std::string> errorLines;  // every ReportError, in order
     std::vector<Prompt> prompts;
     std::vector<PopupCall> popups;
     std::vector<std::pair<MemoFont, Rgb>> fontDialogs;

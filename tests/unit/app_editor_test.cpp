@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/editor.h"
@@ -296,6 +298,12 @@ TEST_F(EditorTest, FailedSaveReportsAndKeepsTheChangeInMemory) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。");
     EXPECT_EQ(platform.messages[0].title, std::string(kProgramTitle));
+    // Why goes to the error output beside it: the file and the system's reason.
+    ASSERT_EQ(platform.errorLines.size(), 1u);
+    EXPECT_NE(platform.errorLines[0].find(platform.tempDir + "/missing/KAMIBA.INI: "), std::string::npos)
+        << platform.errorLines[0];
+    EXPECT_NE(platform.errorLines[0].find(std::strerror(ENOENT)), std::string::npos)
+        << platform.errorLines[0];
     EXPECT_EQ(Window(0)->text, "kept");
     EXPECT_EQ(Settings(), Rec(0));
 }

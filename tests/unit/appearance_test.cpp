@@ -241,7 +241,6 @@ TEST_F(AppearanceTest, StrikethroughAndUnderlineReachTheOptionStringAtTheSave) {
     platform.fontAnswers.push_back(
         FontChoice{{"IPAMincho", 10.5, true, false, true, true}, MakeRgb(255, 0, 0)});
     Choose(0, M_FILE_FONT_SEL);
-    EXPECT_EQ(MemoAt(0).label1.tag, "0000110000");
     const std::string saved = Settings();
     EXPECT_EQ(saved.substr(0, 12), "\"0000110000\"");
     EXPECT_NE(saved.find(",\"IPAMincho\",10.5,-1,0,8454143,255,"), std::string::npos) << saved;
@@ -253,7 +252,7 @@ TEST_F(AppearanceTest, StrikethroughAndUnderlineReachTheOptionStringAtTheSave) {
 
     platform.fontAnswers.push_back(FontChoice{{"IPAMincho", 9, false, false, false, true}, 0});
     Choose(0, M_FILE_FONT_SEL);
-    EXPECT_EQ(MemoAt(0).label1.tag, "0000010000");
+    EXPECT_EQ(Settings().substr(0, 12), "\"0000010000\"");
 }
 
 TEST_F(AppearanceTest, AlignmentChecksAreExclusiveAndFollowTheMemo) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,7 +60,7 @@ protected:
     bool LoadAndSave(const fs::path& path, ParsedSettings* loaded = nullptr) {
         SettingsFile file(path.string());
         ParsedSettings parsed = file.Load(MemoFields{});
-        const bool ok = file.Save(Pointers(parsed.memos));
+        const bool ok = file.Save(Pointers(parsed.memos)).Ok();
         if (loaded != nullptr) *loaded = std::move(parsed);
         return ok;
     }
@@ -231,6 +233,67 @@ TEST_F(SettingsFileSafety, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(Names(), std::vector<std::string>{"KAMIBA.INI"});
 }
 
+// A save that fails says at which step, on which file and with which error, so that the program can
+// tell more than that it failed.
+TEST_F(SettingsFileSafety, AFailedSaveSaysWhichStepAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> prepare;  // makes the situation; gives the settings path
+        FileStep step;
+        int error;
+        std::string where;  // the file the step was about, from the folder on
+    };
+    const Case cases[] = {
+        {"a missing folder", [&] { return dir_ / "missing" / "KAMIBA.INI"; }, FileStep::CreateTemporary,
+         ENOENT, "missing/KAMIBA.INI"},
+        {"a FIFO at the path",
+         [&] {
+             EXPECT_EQ(::mkfifo(ini_.c_str(), 0600), 0);
+             return ini_;
+         },
+         FileStep::NotRegular, 0, "KAMIBA.INI"},
+        {"a read-only file",
+         [&] {
+             WriteBytes(ini_, Record("read only"));
+             EXPECT_EQ(::chmod(ini_.c_str(), 0444), 0);
+             return ini_;
+         },
+         FileStep::NotWritable, EACCES, "KAMIBA.INI"},
+        {"a damaged file whose backup cannot be made",
+         [&] {
+             WriteBytes(ini_, Record("kept") + "\"0000000000\",1,2");
+             fs::create_directories(bak_ / "full");
+             for (int n = 1; n <= SettingsFile::kBackupAlternatives; ++n) {
+                 fs::create_directory(bak_.string() + "." + std::to_string(n));
+                 WriteBytes(fs::path(bak_.string() + "." + std::to_string(n)) / "x", "x");
+             }
+             return ini_;
+         },
+         FileStep::Rename, EISDIR, "KAMIBA.INI.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path(), ec);
+        SettingsFile file(c.prepare().string());
+        std::vector<MemoFields> memos = file.Load(MemoFields{}).memos;
+        memos.resize(1);
+        memos[0].tag = "0";
+        memos[0].top = 5000;  // a change, so that the save must write
+        const FileResult saved = file.Save(Pointers(memos));
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.Error().step, c.step);
+        EXPECT_EQ(saved.Error().error, c.error);
+        EXPECT_EQ(saved.Error().path, (dir_ / c.where).string());
+        // The text names the file and the system's reason.
+        const std::string text = saved.Error().Describe();
+        EXPECT_EQ(text.rfind((dir_ / c.where).string() + ": ", 0), 0u) << text;
+        if (c.error != 0) {
+            EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(SettingsFileSafety, AFileKeepsItsOwnerWhenRootSavesIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another user";
     WriteBytes(ini_, Record("theirs"));
@@ -381,7 +444,7 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
         std::function<void(MemoFields&)> change;
     };
     const Case cases[] = {
-        {"options", [](MemoFields& m) { m.label1.tag = "0000010000"; }},
+        {"options", [](MemoFields& m) { m.label1.tag = "0000000100"; }},
         {"top", [](MemoFields& m) { ++m.top; }},
         {"left", [](MemoFields& m) { ++m.left; }},
         {"width", [](MemoFields& m) { ++m.width; }},
@@ -418,8 +481,6 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
         const std::string original = EncodeSettings(ptrs).bytes;
         ASSERT_EQ(encoder.Encode(ptrs).bytes, original);
         c.change(memos[1]);
-        // Strike and underline reach the file through the option string, as a save refreshes them.
-        SetOption(memos[1].label1.tag, opt::kStrike, memos[1].label1.font.strike ? "1" : "0");
         const EncodedFile kept = encoder.Encode(ptrs);
         const EncodedFile fresh = EncodeSettings(ptrs);
         EXPECT_EQ(kept.bytes, fresh.bytes);

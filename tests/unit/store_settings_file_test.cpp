@@ -158,12 +158,13 @@ TEST(SettingsFormat, NumbersTakeTheirShortestForm) {
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
 }
 
-TEST_F(SettingsSave, WritesTheGoldenBytesAndRefreshesStrikeAndUnderline) {
+TEST_F(SettingsSave, WritesTheGoldenBytesWithStrikeAndUnderlineFromTheFont) {
     std::vector<MemoFields> memos = GoldenMemos();
     SettingsFile file(ini_.string());
     ASSERT_TRUE(file.Save(Pointers(memos)));
     EXPECT_EQ(ReadBytes(ini_), Golden());
-    EXPECT_EQ(memos[1].label1.tag, "0002100000");
+    // The record takes them from the font; the memo itself is left as it was.
+    EXPECT_EQ(memos[1].label1.tag, "0002010000");
     EXPECT_TRUE(Strays().empty());
 
     // Loading the file and saving it again gives the same bytes.
@@ -222,7 +223,8 @@ TEST(SettingsParse, WhatTheWriterWritesReadsBackExactly) {
         m.label2.caption = "$(yyyy/mm/dd)$\r\n残り";
         m.image1.tag = "/tmp/a b,c.png";
     });
-    add([](MemoFields& m) { m.label1.tag = "あいうえおかきくけこ"; });
+    // Characters 5 and 6 are the font's (neither struck through nor underlined).
+    add([](MemoFields& m) { m.label1.tag = "あいうえ00きくけこ"; });
 
     std::vector<MemoFields*> ptrs = Pointers(memos);
     std::vector<const MemoFields*> cptrs(ptrs.begin(), ptrs.end());
@@ -521,7 +523,7 @@ TEST_F(SettingsSave, AFailedWriteLeavesTheOldFileWhole) {
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     SettingsFile file(ini_.string());
-    const bool saved_ok = file.Save(Pointers(memos));
+    const bool saved_ok = file.Save(Pointers(memos)).Ok();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -170,7 +170,8 @@ bool SaveMemos(Program& p, bool onlyMarked) {
     std::vector<std::size_t> marked;
     const bool partial = onlyMarked && !p.Settings.FullSaveDue();
     if (partial) marked = p.Settings.Marked();
-    if (p.Settings.Save(memos, onlyMarked)) {
+    const FileResult saved = p.Settings.Save(memos, onlyMarked);
+    if (saved) {
         if (partial) {
             MarkMemosSynced(p, marked);
         } else {
@@ -186,6 +187,8 @@ bool SaveMemos(Program& p, bool onlyMarked) {
         }
         return true;
     }
+    // Why goes to the error output at once; the message box waits for the user.
+    p.platform.ReportError("the memos were not saved: " + saved.Error().Describe());
     ShowInformation(p, "データの書き込みに失敗しました。");
     return false;
 }

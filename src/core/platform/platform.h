@@ -186,6 +186,9 @@ public:
     virtual std::optional<TwipSize> LoadPicture(const std::string& path) = 0;
     // Up to maxBytes from the start of a file; nothing when it cannot be read.
     virtual std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) = 0;
+    // Writes one line about a failure to the program's error output (standard error), for whoever
+    // started the program; the user is told in a message box as well.
+    virtual void ReportError(const std::string& line) = 0;
     // Takes the single-instance lock; false when another instance holds it.
     virtual bool AcquireInstanceLock() = 0;
     // Full path of the settings file.

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "store/settings_file.h"
+#include "store/posix_file.h"
 
 namespace kamiba {
 

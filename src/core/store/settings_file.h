@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,114 +8,15 @@
 #include <vector>
 
 #include "store/memo.h"
+#include "store/posix_file.h"
+#include "store/settings_format.h"
 
-// The settings file: one comma-separated record of 15 values per memo, CP932, CR LF after each
-// record. Fields: options, top, left, width, height, text width, text height, text, font name,
-// font size, bold, italic, back colour, text colour, picture path.
+// The settings file at its path: when to save, when to keep a backup, and whether someone else has
+// changed the file since. The bytes are settings_format's; the file work is posix_file's.
 namespace kamiba {
-
-// A number in its shortest decimal form: "1440", "-1", "0", "10.5".
-std::string FormatNumber(double value);
-
-struct EncodedFile {
-    std::string bytes;
-    bool utf8 = false;  // some character had no CP932 form: the file is UTF-8 with a byte-order mark
-};
-
-// Whether bytes without a byte-order mark are read as UTF-8: well-formed and not plain ASCII.
-bool LooksLikeUtf8(std::string_view bytes);
-
-// The whole file for the memos in slot order; free slots (empty tag) are left out. CP932 when every
-// character has a form and the bytes cannot be taken for UTF-8, else UTF-8 with a byte-order mark.
-EncodedFile EncodeSettings(const std::vector<const MemoFields*>& memos);
-
-struct ParsedSettings {
-    std::vector<MemoFields> memos;  // the records read completely, tags "0", "1", ... in order
-    bool stoppedAtError = false;    // reading ended at a read error before the end of the file
-    // Writing the memos back would change bytes that no edit changed: the file was read as UTF-8
-    // without a byte-order mark, held bytes that are no character of its encoding, or was too big to
-    // read whole. The old file is then kept as a backup before the first save.
-    bool inexact = false;
-};
-
-// Reads the values of a settings file; every memo starts as a copy of fresh (a new memo window).
-// A byte-order mark makes the file UTF-8; without one, a file that is well-formed UTF-8 and not plain
-// ASCII is read as UTF-8 (what a Linux text editor writes), any other as CP932. Blank lines or
-// spaces after the last record are no error. A memo with macro execution on gets its text into
-// Label2 only and its colours into Label2 too (recorded).
-ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh);
 
 // Files bigger than this are read only this far.
 inline constexpr std::size_t kMaxSettingsBytes = std::size_t{64} << 20;
-
-// Where and when a file was last written, to tell whether anyone has changed it since.
-struct FileStamp {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    long long size = -1;
-    long long mtimeSeconds = 0;
-    long long mtimeNanoseconds = 0;
-
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// Writes bytes to a temporary file in the same folder, flushes it and renames it over path. A path
-// that is a symbolic link (also one to a file not yet made) is written where the link points, so the
-// link stays. A new file gets mode 0600; an existing one keeps its mode, owner and group. Refuses
-// (false, nothing changed) when the file there is no regular file or may not be written. False when
-// anything failed; the old file is then left whole. The written file's stamp goes to stamp.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileStamp* stamp = nullptr);
-
-// The folder part of a path ("." when it has none, "/" for a file at the root) and its last part.
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-
-// The file a path names once every symbolic link on its last part is followed (also when the last
-// target does not exist yet).
-std::string ResolveFileLinks(const std::string& path);
-
-// EncodeSettings for repeated saves of one memo set: each record's bytes are kept with the values
-// they were made from, and a record whose values are unchanged since the last save is not formatted
-// and converted again. The CP932 file is kept too, and a save puts only the changed records into it:
-// the runs of records between them are copied in one piece, or nothing moves when a record keeps
-// its length. Gives exactly what EncodeSettings gives.
-class SettingsEncoder {
-public:
-    EncodedFile Encode(const std::vector<const MemoFields*>& memos);
-    // Brings the kept records up to date (true when the bytes differ from those of the call before).
-    // With only, just the records at those positions are looked at and the others are taken to be
-    // as they were; without it, or when the number of memos changed, every record is compared.
-    bool Refresh(const std::vector<const MemoFields*>& memos, const std::vector<std::size_t>* only = nullptr);
-    // The whole file from the kept records, put together anew.
-    EncodedFile Assemble(const std::vector<const MemoFields*>& memos) const;
-    // Puts the records changed since the call before into the kept file; false when the file cannot
-    // be CP932 (then Assemble or EncodeSettings gives it).
-    bool UpdateKeptFile();
-    // The kept file, as the last UpdateKeptFile left it.
-    std::string_view KeptFile() const { return kept_; }
-
-private:
-    struct Entry {
-        std::string options, text, fontName, picture;
-        std::int32_t numbers[6] = {};
-        double fontSize = 0;
-        bool bold = false, italic = false;
-        Rgb back = 0, fore = 0;
-        bool valid = false;
-        bool fits = false;  // every character had a CP932 form
-        std::string cp932;  // the record's bytes, when it fits
-    };
-    // Compares entry i with memo m, making its bytes again when they differ; true when they did.
-    bool RefreshEntry(std::size_t i, const MemoFields* m);
-
-    std::vector<Entry> entries_;
-    bool fresh_ = true;
-    std::size_t unfit_ = 0;                 // valid entries without a CP932 form
-    std::vector<std::size_t> changed_;      // entries remade since the kept file was last updated
-    bool keptStale_ = true;                 // the kept file must be put together anew
-    std::string kept_;                      // the CP932 file of the entries
-    std::vector<std::size_t> keptOffsets_;  // where each entry's record starts in kept_, and the end
-};
 
 // The settings file at one path, remembering whether the last load stopped at a read error or was
 // inexact, so that the old file is kept as path + ".bak" before it is first overwritten.
@@ -130,12 +32,12 @@ public:
     // and no more than kMaxSettingsBytes of it.
     ParsedSettings Load(const MemoFields& fresh);
 
-    // Refreshes option characters 5 and 6 of each memo in use from its font, keeps the old file as
-    // path + ".bak" when a backup is pending, then rewrites the file. When the bytes are those last
-    // written (or loaded) and the file is unchanged since, nothing is written. False when either
-    // write failed. The list holds every slot in order (free ones write nothing). onlyMarked: only
-    // the records marked since the last save are looked at, the others taken to be as last saved.
-    bool Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
+    // Keeps the old file as path + ".bak" when a backup is pending, then rewrites the file; the memos
+    // are not changed. When the bytes are those last written (or loaded) and the file is unchanged
+    // since, nothing is written. A failure says which write failed, at which step and why. The list
+    // holds every slot in order (free ones write nothing). onlyMarked: only the records marked since
+    // the last save are looked at, the others taken to be as last saved.
+    FileResult Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
 
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
@@ -176,7 +78,7 @@ public:
     bool FullSaveDue() const { return fullSaveDue_; }
 
 private:
-    bool KeepBackupSomewhere(const std::string& target);
+    FileResult KeepBackupSomewhere(const std::string& target);
     void ClearMarks();
     std::string_view LastBytes() const {
         return lastIsKept_ ? encoder_.KeptFile() : std::string_view(lastBytes_);
