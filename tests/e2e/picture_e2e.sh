@@ -3,10 +3,13 @@
 # the pop-up menu (the file dialog among them); files dropped from a drag source of our own onto
 # memos with /drop: a bitmap becomes the picture, a text file the text. Screenshots go to
 # $KAMIBA_E2E_SHOTS when it is set.
-# Usage: picture_e2e.sh path/to/kamiba path/to/kamiba_drag_source [openbox]
+# Usage: picture_e2e.sh path/to/kamiba path/to/kamiba_drag_source path/to/kamiba_hostile_pictures
+#        [openbox]
 source "$(dirname "$0")/lib.sh"
-DRAG_SOURCE=${2:?usage: $0 path/to/kamiba path/to/kamiba_drag_source [openbox]}
-WM=${3:-}
+USAGE="usage: $0 path/to/kamiba path/to/kamiba_drag_source path/to/kamiba_hostile_pictures [openbox]"
+DRAG_SOURCE=${2:?$USAGE}
+PICTURES=${3:?$USAGE}
+WM=${4:-}
 SHOTS=${KAMIBA_E2E_SHOTS:-$WORK}
 mkdir -p "$SHOTS"
 e2e_start_x
@@ -17,33 +20,9 @@ convert -size 60x30 xc:red -type palette -compress RLE BMP3:"$WORK/red.bmp"
 convert -size 40x40 xc:lime BMP3:"$WORK/green.bmp"
 printf 'dropped "text"\n' >"$WORK/notes.txt"
 
-w16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
-w32() { w16 $(($1 & 65535)); w16 $((($1 >> 16) & 65535)); }
-rec() { local fn=$1; shift; w32 $(($# + 3)); w16 "$fn"; local w; for w; do w16 "$w"; done; }
-# A placeable metafile of 1440 x 720 units at 1440 an inch (96 x 48 pixels): a blue field, a yellow
-# ellipse with a black outline, and 図 in white written in CP932.
-{
-    w32 $((0x9AC6CDD7)); w16 0; w16 0; w16 0; w16 1440; w16 720; w16 1440; w32 0; w16 0
-    w16 1; w16 9; w16 $((0x300)); w32 0; w16 4; w32 0; w16 0
-    rec $((0x020B)) 0 0
-    rec $((0x020C)) 720 1440
-    rec $((0x02FC)) 0 0 255 0; rec $((0x012D)) 0
-    rec $((0x02FA)) 5 0 0 0 0; rec $((0x012D)) 1
-    rec $((0x041B)) 720 1440 0 0
-    rec $((0x02FC)) 0 $((0xFFFF)) 0 0; rec $((0x012D)) 2
-    rec $((0x02FA)) 0 30 0 0 0; rec $((0x012D)) 3
-    rec $((0x0418)) 620 1000 100 440
-    # CreateFontIndirect: height -300, weight 700, Shift-JIS, face IPAGothic (32 bytes).
-    w32 $((3 + 9 + 16)); w16 $((0x02FB)); w16 -300; w16 0; w16 0; w16 0; w16 700
-    printf '\x00\x00\x00\x80\x00\x00\x00\x00IPAGothic'; head -c 23 /dev/zero
-    rec $((0x012D)) 4
-    rec $((0x0209)) $((0xFFFF)) 255
-    rec $((0x0102)) 1
-    # ExtTextOut at (80, 200): two bytes, no options.
-    w32 $((3 + 4 + 1)); w16 $((0x0A32)); w16 200; w16 80; w16 2; w16 0
-    printf '\x90\x7d'
-    w32 3; w16 0
-} >"$WORK/chart.wmf"
+# A placeable metafile of 96 x 48 pixels: a blue field, a yellow ellipse with a black outline, and 図
+# in white written in CP932, made from the player's record names.
+"$PICTURES" "$WORK" chart || fail "the chart metafile could not be written"
 
 memo() { # left top width height text picture
     printf '"0000000000",%d,%d,%d,%d,%d,%d,"%s","IPAGothic",12,0,0,8454143,0,"%s"\r\n' \
