@@ -173,7 +173,7 @@ TEST_F(QtMemoWindowTest, EveryBandPixelLiesInAResizeZone) {
         gate.SetSink(&rowSink);
         MemoWidget w(gate, 1, row.tpp, row.tpp);
         w.SetTwipGeometry(TwipRect{0, 0, row.size, row.size});
-        w.SetContentRect(TwipRect{kBand, kBand, row.size - 2 * kBand, row.size - 2 * kBand});
+        w.SetContentRect(design::MemoContentRect(row.size, row.size));
         const QRect content = w.ContentPixels();
         const int pixels = row.tpp.ToPixels(row.size);
         for (int p = 0; p < pixels; ++p) {

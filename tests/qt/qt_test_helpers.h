@@ -106,8 +106,7 @@ protected:
     std::unique_ptr<QtMemoWindow> MemoAt(int slot, const TwipRect& rect) {
         auto memo = NewQtMemo(platform, slot);
         memo->SetGeometry(rect);
-        memo->SetContentRect(TwipRect{design::kBand, design::kBand, rect.width - 2 * design::kBand,
-                                      rect.height - 2 * design::kBand});
+        memo->SetContentRect(design::MemoContentRect(rect.width, rect.height));
         return memo;
     }
 
