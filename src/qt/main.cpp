@@ -57,7 +57,8 @@ KamibaGuiMainFunction LoadGui() {
     for (const std::string& path :
          {folder + "/kamiba_gui.so", folder + "/../" KAMIBA_GUI_DIR "/kamiba_gui.so"}) {
         if (::access(path.c_str(), R_OK) != 0) continue;
-        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Bound lazily like an executable: only the functions start-up calls are looked up.
+        void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!module) {
             why = ::dlerror();
             continue;

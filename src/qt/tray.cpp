@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <optional>
 
 #include "app/reach.h"
 #include "model/memo_set.h"
@@ -62,6 +65,45 @@ void FillTrayMenu(QMenu& menu, Program& program, EventGate& gate) {
     AddItem(menu, QStringLiteral("かみば終了"), gate, [p] { QuitProgram(*p); });
 }
 
+namespace {
+
+// The tray's icon: the icon theme's "kamiba", else the drawn one. Looking it up reads and sorts the
+// icon themes' index files, some milliseconds; the icon is looked up the first time a tray asks for
+// it, so a desktop without a tray never pays for it.
+class TrayIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    // Never null: the drawn icon stands in for a missing theme icon.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("kamiba-tray"); }
+    QIconEngine* clone() const override { return new TrayIconEngine(*this); }
+
+private:
+    const QIcon& Icon() {
+        if (!icon_) icon_ = QIcon::fromTheme(QStringLiteral("kamiba"), ProgramIcon());
+        return *icon_;
+    }
+
+    std::optional<QIcon> icon_;
+};
+
+}  // namespace
+
 TrayIcon::TrayIcon(Program& program, EventGate& gate, QObject* parent)
     : QObject(parent), program_(program), gate_(gate) {
     // Built when it opens, from the memos of that moment: nothing is kept up to date in between.
@@ -74,7 +116,7 @@ bool TrayIcon::Show() {
     // Made even when the desktop has no tray yet: nothing shows then, and the icon goes into a tray
     // that appears later (a panel started after the program at login).
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    icon_ = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme(QStringLiteral("kamiba"), ProgramIcon()));
+    icon_ = std::make_unique<QSystemTrayIcon>(QIcon(new TrayIconEngine));
     icon_->setToolTip(QStringLiteral("かみば"));
     // Filled once now so that a tray that reads the menu before opening it finds the items.
     FillTrayMenu(menu_, program_, gate_);

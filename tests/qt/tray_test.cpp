@@ -65,6 +65,18 @@ TEST_F(TrayMenuTest, WithoutMemosTheMenuHasOnlyItsCommands) {
                                        QStringLiteral("-"), QStringLiteral("かみば終了")}));
 }
 
+TEST_F(TrayMenuTest, TheIconGivesAPictureWhenTheTrayAsksForOne) {
+    StartWith(1);
+    TrayIcon tray(*program, platform.Gate());
+    tray.Show();
+    const QIcon icon = tray.Icon()->icon();
+    ASSERT_FALSE(icon.isNull());
+    const QPixmap picture = icon.pixmap(QSize(32, 32));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(32, 32));
+    EXPECT_FALSE(icon.availableSizes().isEmpty());
+}
+
 TEST_F(TrayMenuTest, AMemoItemFlashesItsMemoTwice) {
     StartWith(3);
     FillTrayMenu(menu, *program, platform.Gate());
