@@ -60,8 +60,9 @@ bench_cleanup() {
     bench_stop_x
 }
 
-# Starts of a program under /usr/bin/time, for the benchmarks that compare starts: BENCH_TIME_PID is
-# the running time, bench_stop_program ends the program it runs (its one child) so that time reports.
+# Starts of a program under a timer (build/bench/rusage_run, else /usr/bin/time), for the benchmarks
+# that compare starts: BENCH_TIME_PID is the running timer, bench_stop_program ends the program it
+# runs (its one child) so that the timer reports.
 BENCH_TIME_PID=
 bench_stop_program() {
     local child
@@ -81,8 +82,11 @@ bench_measure() {
     local count=$1
     shift
     local start end rss cpu pid=
+    # build/bench/rusage_run gives the CPU time to the microsecond; /usr/bin/time in steps of 10 ms.
+    local timer=("${BENCH_RUSAGE:-$(dirname "${KAMIBA:-build/kamiba}")/bench/rusage_run}")
+    [ -x "${timer[0]}" ] || timer=(/usr/bin/time -v)
     start=$(date +%s%N)
-    /usr/bin/time -v "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
+    "${timer[@]}" "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
     BENCH_TIME_PID=$!
     until [ -n "$pid" ] && [ "$(bench_visible "$pid")" -ge "$count" ] && { [ -z "${BENCH_READY:-}" ] || $BENCH_READY; }; do
         [ -n "$pid" ] || pid=$(pgrep -P "$BENCH_TIME_PID" || true)
@@ -101,7 +105,7 @@ bench_measure() {
     sleep "${BENCH_SETTLE:-0.5}"
     bench_stop_program
     rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
-    cpu=$(awk -F: '/User time|System time/ {s += $2} END {printf "%d", s * 1000}' "$WORK/time.log")
+    cpu=$(awk -F: '/User time|System time/ {s += $2} END {printf "%d", s * 1000 + 0.5}' "$WORK/time.log")
     echo "$(((end - start) / 1000000)) $rss $cpu"
 }
 

@@ -3,7 +3,7 @@
 # (build/bench/startup_floor) opening the same number of frameless Qt::Tool label windows, shown
 # without activation as memo windows are, run in turn. For each count: the time from the start until
 # every window is mapped (polled with xdotool), the CPU time of the whole run (until half a second
-# after that) and the peak memory (/usr/bin/time -v), their medians and ratios. Then the same at 200 under openbox, when it is installed. Idle
+# after that) and the peak memory (bench_measure in bench/lib.sh), their medians and ratios. Then the same at 200 under openbox, when it is installed. Idle
 # wake-ups are measured by bench/wakeups_bench.sh.
 # Usage: bench/startup_bench.sh [path/to/kamiba] [counts, default "1 50 200 1000"] [runs, default 5]
 set -euo pipefail
