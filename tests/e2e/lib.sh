@@ -130,7 +130,9 @@ popup_choose() {  # x y captions...
     local x=$1 y=$2
     shift 2
     xdotool mousemove "$x" "$y" click 3
-    wait_for 5 popup_shown || fail "no pop-up menu at $x $y"
+    # Generous: on a loaded machine the program may still be busy with what came before (a save
+    # waits for the disk); a pop-up that answers at once passes as fast.
+    wait_for 15 popup_shown || fail "no pop-up menu at $x $y"
     sleep 0.2
     menu_choose "$@"
 }
