@@ -70,10 +70,32 @@ record() {
         iconv -f UTF-8 -t CP932
 }
 
+# Sets the clock of the programs that start_kamiba starts from now on: they begin at the given local
+# time ("YYYY-MM-DD HH:MM:SS") and their clock runs on from there (libfaketime; the monotonic clock of
+# Qt's timers stays real). A test that shows a date or a time sets it, so that it passes on any day.
+# E2E_NOW is the time set, for the test's own expectations (date -d "$E2E_NOW" ...).
+E2E_NOW=
+e2e_fix_clock() {
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+    [ -n "$lib" ] || { echo "libfaketime is not installed (scripts/setup installs faketime)" >&2; exit 1; }
+    date -d "$1" >/dev/null || { echo "e2e_fix_clock: not a time: $1" >&2; exit 1; }
+    E2E_NOW=$1
+    E2E_FAKETIME_LIB=$lib
+}
+
 # Starts the program with the given arguments; its pid is in APP_PID, its output in $WORK/kamiba-N.log.
 start_kamiba() {
     local log="$WORK/kamiba-${#PIDS[@]}.log"
-    "$KAMIBA" "$@" >"$log" 2>&1 &
+    if [ -n "$E2E_NOW" ]; then
+        # A sanitizer build wants its runtime first among the preloaded libraries; libfaketime only
+        # wraps the clock calls, so the order does not matter here.
+        LD_PRELOAD="$E2E_FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="@$E2E_NOW" \
+            FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$KAMIBA" "$@" >"$log" 2>&1 &
+    else
+        "$KAMIBA" "$@" >"$log" 2>&1 &
+    fi
     APP_PID=$!
     PIDS+=("$APP_PID")
 }

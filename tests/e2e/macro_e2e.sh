@@ -9,9 +9,10 @@ e2e_start_x
 # No bell at all: the beeps must neither stall the program nor end it.
 xset b off 2>/dev/null || true
 
-# Start early in a minute, so that the plain memo's time is still current when the pictures are compared.
-while [ "$(date +%S)" -gt 45 ]; do sleep 1; done
-now=$(date +%H:%M)
+# The program's clock starts early in a minute, so that the plain memo's time is still current when the
+# pictures are compared.
+e2e_fix_clock "2027-01-04 09:30:05"
+now=$(date -d "$E2E_NOW" +%H:%M)
 A=(0010000000 1500 1500 3000 1500 '$(日時,hh:mm)$')
 B=(0000000000 1500 6000 3000 1500 "$now")
 C=(0010000000 4500 1500 3000 1500 '$(点滅)$blink')
