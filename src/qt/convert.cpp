@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "design/window_design.h"
 #include "qt/font_names.h"
 #include "qt/fonts.h"
 
@@ -101,7 +102,7 @@ QFont ToQFont(const MemoFont& font) {
     const QString family = ToQString(font.name);
     InstallFontSubstitutionsFor(family);
     QFont f(family);
-    if (font.size > 0) f.setPointSizeF(font.size);
+    if (design::FontPointsAllowed(font.size)) f.setPointSizeF(font.size);
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setStrikeOut(font.strike);
@@ -123,7 +124,7 @@ MemoFont FromQFont(const QFont& font, const MemoFont& previous) {
     } else {
         m.name = ToStdString(chosen);
     }
-    m.size = font.pointSizeF() > 0 ? font.pointSizeF() : previous.size;
+    m.size = design::FontPointsAllowed(font.pointSizeF()) ? font.pointSizeF() : previous.size;
     m.bold = font.bold();
     m.italic = font.italic();
     m.strike = font.strikeOut();

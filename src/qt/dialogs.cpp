@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 
+#include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/font_names.h"
 #include "qt/program_icon.h"
@@ -202,8 +203,9 @@ FontEffectsDialog::FontEffectsDialog(const MemoFont& font, Rgb colour, QWidget* 
                           "36", "48", "72"}) {
         size_->addItem(QString::fromLatin1(s));
     }
-    size_->setValidator(new QDoubleValidator(1.0, 1638.0, 2, size_));
-    size_->setCurrentText(QString::number(font.size > 0 ? font.size : 9, 'g', 6));
+    size_->setValidator(new QDoubleValidator(0.0, design::kMaxFontPoints, 2, size_));
+    size_->setCurrentText(
+        QString::number(design::FontPointsAllowed(font.size) ? font.size : design::kMemoFontPoints, 'g', 6));
     strike_->setChecked(font.strike);
     underline_->setChecked(font.under);
 
@@ -324,7 +326,7 @@ FontChoice FontEffectsDialog::Choice() const {
     choice.font = FromQFont(chosen, initial_);
     bool ok = false;
     const double size = size_->currentText().toDouble(&ok);
-    choice.font.size = ok && size > 0 ? size : initial_.size;
+    choice.font.size = ok && design::FontPointsAllowed(size) ? size : initial_.size;
     choice.font.bold = style_->currentIndex() >= 2;
     choice.font.italic = style_->currentIndex() % 2 == 1;
     choice.font.strike = strike_->isChecked();

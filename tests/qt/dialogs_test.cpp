@@ -135,6 +135,32 @@ TEST_F(QtDialogTest, FontDialogStartsFromAColourOutsideTheList) {
     EXPECT_DOUBLE_EQ(other->font.size, 14);
 }
 
+TEST_F(QtDialogTest, FontDialogKeepsTheSizeBoundOfTheFile) {
+    struct Row {
+        const char* name;
+        const char* typed;
+        double size;  // what the dialog returns; 10.5 is the size the memo had
+    };
+    for (const Row& r : {Row{"zero", "0", 10.5}, Row{"the largest", "2048", 2048},
+                         Row{"one above the largest", "2049", 10.5}, Row{"between", "1700", 1700}}) {
+        SCOPED_TRACE(r.name);
+        WhenModal([&](QWidget* w) {
+            auto* dialog = static_cast<FontEffectsDialog*>(w);
+            dialog->SizePart()->setCurrentText(QString::fromLatin1(r.typed));
+            dialog->accept();
+        });
+        const auto choice = platform.FontDialog(MemoFont{"IPAGothic", 10.5}, 0);
+        ASSERT_TRUE(choice);
+        EXPECT_DOUBLE_EQ(choice->font.size, r.size);
+    }
+    // A memo whose size is outside the bound opens the dialog at the designed size.
+    WhenModal([](QWidget* w) {
+        EXPECT_EQ(static_cast<FontEffectsDialog*>(w)->SizePart()->currentText(), QStringLiteral("9"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    platform.FontDialog(MemoFont{"IPAGothic", 4096}, 0);
+}
+
 TEST_F(QtDialogTest, FontDialogListsEveryFamilyWithItsJapaneseName) {
     // Under a Japanese locale the font database lists IPAゴシック; the dialog holds IPAGothic.
     QStringList expected;

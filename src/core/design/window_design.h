@@ -20,6 +20,13 @@ inline constexpr Rgb kMemoBackColor = MakeRgb(128, 255, 128);
 // The text label's colour and font size (points) before a memo is given its own.
 inline constexpr Rgb kMemoTextColor = MakeRgb(0, 0, 0);
 inline constexpr double kMemoFontPoints = 9;
+// The font sizes a memo can hold, in points: above 0 and at most 2048, the largest the old platform
+// took. The settings file's reader, the font dialog and the Qt font all keep to this one bound; a
+// size outside it leaves the size the memo had.
+inline constexpr double kMaxFontPoints = 2048;
+constexpr bool FontPointsAllowed(double points) {
+    return points > 0 && points <= kMaxFontPoints;
+}
 inline constexpr std::int32_t kLabelWidth = 3615;
 inline constexpr std::int32_t kLabelHeight = 1095;
 // A memo's text area, relative to its window: the window less the band on every side. A memo

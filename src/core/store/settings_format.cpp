@@ -13,6 +13,7 @@
 
 #include "common/cp932.h"
 #include "common/text.h"
+#include "design/window_design.h"
 #include "store/option_string.h"
 
 namespace kamiba {
@@ -20,8 +21,6 @@ namespace kamiba {
 namespace {
 
 constexpr std::string_view kBom = kUtf8Bom;
-// The old platform refused font sizes above this; such a value leaves the default.
-constexpr double kMaxFontSize = 2048;
 
 void AppendInt(std::string& out, std::int64_t value) {
     char buf[24];
@@ -175,7 +174,7 @@ void ApplySwitch(std::string_view v, bool& target) {
 }
 
 void ApplyFontSize(std::string_view v, double& target) {
-    if (auto x = ParseNumber(v); x && *x > 0 && *x <= kMaxFontSize) target = *x;
+    if (auto x = ParseNumber(v); x && design::FontPointsAllowed(*x)) target = *x;
 }
 
 bool MacroOn(const MemoFields& m) {
