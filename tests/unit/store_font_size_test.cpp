@@ -28,8 +28,8 @@ TEST(FontSizeBoundTest, TheReaderTakesSizesAbove0UpTo2048) {
     fresh.label1.font.size = 7;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const std::string bytes = std::string("\"0000000000\",100,200,3000,1000,2800,900,\"t\",\"Sans\",") + r.value +
-                                  ",0,0,255,0,\"\"\r\n";
+        const std::string bytes = std::string("\"0000000000\",100,200,3000,1000,2800,900,\"t\",\"Sans\",") +
+                                  r.value + ",0,0,255,0,\"\"\r\n";
         const ParsedSettings parsed = ParseSettings(bytes, fresh);
         ASSERT_EQ(parsed.memos.size(), 1u);
         EXPECT_EQ(parsed.memos[0].label1.font.size, r.size);

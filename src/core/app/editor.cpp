@@ -72,7 +72,7 @@ void OpenEditorForMemo(Program& p) {
     if (p.LastMouseShift == kCtrlMask) {
         editor.SetText("");
     } else {
-        editor.SetText(MacroOn(*m) ? m->label2.caption : m->label1.caption);
+        editor.SetText(OwnText(*m));
     }
     p.Editor.font = m->label1.font;
     // Never the inverted colours a blink may be showing: they would spread to a new memo.
@@ -101,11 +101,7 @@ void ApplyEditorToMemo(Program& p) {
     EditorWindow& editor = p.platform.Editor();
 
     std::string t = ReplaceDoubleQuotes(editor.Text());
-    if (MacroOn(*m)) {
-        m->label2.caption = std::move(t);
-    } else {
-        m->label1.caption = std::move(t);
-    }
+    OwnText(*m) = std::move(t);
     m->label1.font = p.Editor.font;
     SetOwnColours(*m, p.Editor.foreColor, p.Editor.backColor);
     if (p.Editor.picturePath.empty()) {

@@ -45,10 +45,6 @@ std::vector<std::string_view> Lines(std::string_view s) {
     return lines;
 }
 
-const std::string& OwnText(const Memo& m) {
-    return MacroOn(m) ? m.label2.caption : m.label1.caption;
-}
-
 std::vector<std::string> SearchWords(std::string_view query) {
     std::vector<std::string> words;
     std::string word;

@@ -73,10 +73,6 @@ Memo* CurrentMemoInUse(Program& p) {
     return MemoInUse(p, p.CurrentMemo);
 }
 
-bool MacroOn(const Memo& m) {
-    return OptionIs(m.label1.tag, opt::kMacro, "1");
-}
-
 Rgb OwnTextColour(const Memo& m) {
     return MacroOn(m) ? m.label2.foreColor : m.label1.foreColor;
 }
@@ -99,7 +95,7 @@ void SetOwnColours(Memo& m, std::optional<Rgb> text, std::optional<Rgb> back) {
 }
 
 std::string& IncomingText(Memo& m) {
-    return MacroOn(m) ? m.label2.caption : m.label1.caption;
+    return OwnText(m);
 }
 
 void OnMemoWindowLoad(Program& p, int slot) {

@@ -81,9 +81,6 @@ void ForEachSlot(const Program& p, F&& f) {
 // The load step of a new memo window: it accepts dropped files when the program was started with /drop.
 void OnMemoWindowLoad(Program& p, int slot);
 
-// Whether the memo's macro execution is on (option character 3 is "1").
-bool MacroOn(const Memo& m);
-
 // A memo's own colours: for a macro memo those recorded in the hidden label, never the inverted ones a
 // blink may be showing. Dialogs start from these, and commands copy only these to other memos.
 Rgb OwnTextColour(const Memo& m);

@@ -55,17 +55,12 @@ std::uint64_t PlaceKey(const MemoFields& m) {
            static_cast<std::uint32_t>(m.top);
 }
 
-// The text the file holds: the macro source of a memo running macros.
-const std::string& SourceText(const MemoFields& m) {
-    return OptionIs(m.label1.tag, opt::kMacro, "1") ? m.label2.caption : m.label1.caption;
-}
-
 std::uint64_t TextKey(const MemoFields& m) {
-    return HashBytes(SourceText(m));
+    return HashBytes(OwnText(m));
 }
 
 std::uint64_t PlaceAndTextKey(const MemoFields& m) {
-    return HashBytes(SourceText(m), PlaceKey(m) ^ kHashSeed);
+    return HashBytes(OwnText(m), PlaceKey(m) ^ kHashSeed);
 }
 
 bool EditorHoldsSlot(Program& p, int slot) {

@@ -38,7 +38,7 @@ void PushUndoCopy(Program& p) {
     c.label1.font.italic = m.label1.font.italic;
     c.label1.foreColor = OwnTextColour(m);
     // A copy never runs macros: a macro memo comes back showing its source as plain text.
-    c.label1.caption = OptionIs(m.label1.tag, opt::kMacro, "1") ? m.label2.caption : m.label1.caption;
+    c.label1.caption = OwnText(m);
     c.label1.tag = m.label1.tag;
     SetOption(c.label1.tag, opt::kMacro, "0");
     c.image1.tag = m.image1.tag;

@@ -66,4 +66,19 @@ struct MemoFields {
     bool InUse() const { return !tag.empty(); }
 };
 
+// Whether the memo runs its macro (option character 3 is "1").
+inline bool MacroOn(const MemoFields& m) {
+    return OptionIs(m.label1.tag, opt::kMacro, "1");
+}
+
+// The memo's own text: what the settings file holds, the editor shows and text from outside goes
+// into. While its macro runs that is the macro source in the hidden label, label1 showing what the
+// macro makes of it; otherwise it is the text label's own.
+inline const std::string& OwnText(const MemoFields& m) {
+    return MacroOn(m) ? m.label2.caption : m.label1.caption;
+}
+inline std::string& OwnText(MemoFields& m) {
+    return MacroOn(m) ? m.label2.caption : m.label1.caption;
+}
+
 }  // namespace kamiba

@@ -58,12 +58,12 @@ std::uint64_t RecordHash(const MemoFields& memo) {
     std::string options = l1.tag;
     SetOption(options, opt::kStrike, l1.font.strike ? "1" : "0");
     SetOption(options, opt::kUnderline, l1.font.under ? "1" : "0");
-    const bool macro = OptionIs(options, opt::kMacro, "1");
+    const bool macro = MacroOn(memo);
     std::uint64_t h = HashField(kHashSeed, options);
     for (std::int32_t n : {memo.top, memo.left, memo.width, memo.height, l1.width, l1.height}) {
         h = HashValue(h, n);
     }
-    h = HashField(h, macro ? memo.label2.caption : l1.caption);
+    h = HashField(h, OwnText(memo));
     h = HashField(h, l1.font.name);
     // Zero and negative zero are both written as 0.
     h = HashValue(h, l1.font.size == 0 ? 0.0 : l1.font.size);

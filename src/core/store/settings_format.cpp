@@ -177,10 +177,6 @@ void ApplyFontSize(std::string_view v, double& target) {
     if (auto x = ParseNumber(v); x && design::FontPointsAllowed(*x)) target = *x;
 }
 
-bool MacroOn(const MemoFields& m) {
-    return OptionIs(m.label1.tag, opt::kMacro, "1");
-}
-
 enum class FieldKind { Text, Integer, Number, Switch };
 
 // A memo's value for one field, as its record holds it.
@@ -283,9 +279,7 @@ constexpr std::tuple kRecordFields{
                 [](std::string_view v, MemoFields& m) { ApplySize(v, m.label1.height); }},
     RecordField{"text", FieldKind::Text,
                 [](RecordWriting& r) { return Text(r.macro ? r.m.label2.caption : r.m.label1.caption); },
-                [](std::string_view v, MemoFields& m) {
-                    (MacroOn(m) ? m.label2.caption : m.label1.caption).assign(v);
-                }},
+                [](std::string_view v, MemoFields& m) { OwnText(m).assign(v); }},
     RecordField{"font name", FieldKind::Text, [](RecordWriting& r) { return Text(r.m.label1.font.name); },
                 [](std::string_view v, MemoFields& m) { m.label1.font.name.assign(v); }},
     RecordField{"font size", FieldKind::Number, [](RecordWriting& r) { return Number(r.m.label1.font.size); },
