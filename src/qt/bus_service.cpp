@@ -102,6 +102,12 @@ BusMemoList BusService::ListMemos() {
     return list;
 }
 
+QString BusService::ExportMemos() {
+    QString markdown;
+    Serve([&] { markdown = CoreTextToDisplay(ExportMarkdown(kamiba::ListMemos(program_))); });
+    return markdown;
+}
+
 void BusService::Raise(int slot) {
     bool found = true;
     if (!Serve([&] { found = RaiseMemo(program_, slot); })) return;

@@ -34,6 +34,7 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE int NewMemo(const QString& text);
     Q_SCRIPTABLE kamiba::BusMemoList ListMemos();
+    Q_SCRIPTABLE QString ExportMemos();
     Q_SCRIPTABLE void Raise(int slot);
     Q_SCRIPTABLE void RaiseAll();
     Q_SCRIPTABLE void ShowEditor();

@@ -18,11 +18,29 @@ for option in --list --export --raise; do
     grep -q 'no kamiba runs' "$WORK/err" || fail "$option without a program: $(cat "$WORK/err")"
 done
 
-# --new starts the program with the memo; a switch in the text is no switch.
-start_kamiba --new 'start /exit'
+# The process that holds a bus name.
+bus_owner_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '/uint32/ {print $2}'
+}
+
+# --new starts the program in the background with the memo and ends once the memo is saved; a
+# switch in the text is no switch. The output is read through a pipe that only closes when every
+# process holding it has let it go: a program that kept the caller's streams would hang it here.
+out=$(timeout 30 "$KAMIBA" --new 'start /exit' 2>&1)
+status=$?
+[ "$status" -eq 0 ] && [ "$out" = 0 ] || fail "--new that started the program: status $status, printed '$out'"
+settings_text | grep -q 'start /exit' || fail "--new ended before its memo was saved"
+APP_PID=$(bus_owner_pid org.kamiba.Memos)
+[ -n "$APP_PID" ] || fail "the started program is not on the bus"
+PIDS+=("$APP_PID")
 wait_for 15 windows_at_least "$APP_PID" 1 || fail "--new started no memo"
-wait_for 10 bus_call RaiseAll || fail "the program is not on the bus"
-[ "$(head -n 1 "$WORK/kamiba-0.log")" = 0 ] || fail "--new that started the program printed $(cat "$WORK/kamiba-0.log")"
+# Detached: a session of its own, no terminal, and standard streams that are not the caller's.
+[ "$(ps -o sid= -p "$APP_PID" | tr -d ' ')" = "$APP_PID" ] || fail "the started program is in the caller's session"
+[ "$(ps -o tty= -p "$APP_PID" | tr -d ' ')" = "?" ] || fail "the started program has a terminal"
+for fd in 0 1 2; do
+    [ "$(readlink "/proc/$APP_PID/fd/$fd")" = /dev/null ] || fail "the started program's fd $fd is $(readlink "/proc/$APP_PID/fd/$fd")"
+done
 
 out=$("$KAMIBA" --new 'second "quoted"') || fail "--new to the running program failed"
 [ "$out" = 1 ] || fail "--new printed '$out'"
@@ -81,14 +99,15 @@ other=$(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)
 [ $? -eq 1 ] && grep -q 'no kamiba runs' <<<"$other" || fail "--list on another file: $other"
 printf 'other file\n' >"$WORK/other.txt"
 # (Not through start_kamiba: a job put in the background inside a function reads /dev/null.)
-KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --new - <"$WORK/other.txt" >"$WORK/kamiba-1.log" 2>&1 &
-SECOND=$!
-PIDS+=("$SECOND")
-wait_for 10 bash -c "KAMIBA_INI='$WORK/OTHER.INI' '$KAMIBA' --list | grep -q 'other file'" ||
-    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1; cat "$WORK/kamiba-1.log")"
+out=$(KAMIBA_INI="$WORK/OTHER.INI" timeout 30 "$KAMIBA" --new - <"$WORK/other.txt" 2>&1) ||
+    fail "--new on another file: $out"
+KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list | grep -q 'other file' ||
+    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)"
 "$KAMIBA" --list | grep -q 'other file' && fail "the first program got the other file's memo"
-kill "$SECOND"
-wait "$SECOND" 2>/dev/null
+for pid in $(pgrep -x kamiba); do
+    [ "$pid" != "$APP_PID" ] && [ "$(tr '\0' '\n' <"/proc/$pid/environ" | grep -c "^KAMIBA_INI=$WORK/OTHER.INI\$")" -eq 1 ] &&
+        kill "$pid"
+done
 
 # The tray icon goes into a panel's tray that appears while the program runs, and its menu opens
 # on a right click.

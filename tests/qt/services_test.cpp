@@ -193,7 +193,7 @@ TEST(QtStartupTest, CommandLineHelpAndVersion) {
     EXPECT_EQ(JoinCommandLine({}), "");
     // The switches are listed as they are written, each with its slash.
     for (const char* sw : {"\n  /drop ", "\n  /right ", "\n  /left ", "\n  /exit "}) {
-        EXPECT_NE(UsageText().find(sw), std::string::npos) << sw << UsageText();
+        EXPECT_NE(HelpText().find(sw), std::string::npos) << sw << HelpText();
     }
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
 }
