@@ -86,8 +86,10 @@ void Send(DBusConnection* bus, const std::string& name, const CommandLine& reque
             Call(
                 bus, name, "NewMemo",
                 [&](DBusMessage* m) {
-                    const char* text = request.text.c_str();
-                    dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+                    // As bytes (ay): a leading U+FEFF stays part of the text.
+                    const char* text = request.text.data();
+                    dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &text,
+                                             static_cast<int>(request.text.size()), DBUS_TYPE_INVALID);
                 },
                 reply);
             break;

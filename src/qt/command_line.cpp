@@ -84,7 +84,9 @@ std::string_view MessagesLocale() {
 
 }  // namespace
 
-std::span<const OptionRow> Options() { return kOptions; }
+std::span<const OptionRow> Options() {
+    return kOptions;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine r;
@@ -194,7 +196,8 @@ std::string MessageText(Message message, std::string_view arg, bool ja) {
         case Message::NoProgramRuns:
             return ja ? "かみばは動いていません (no kamiba runs)" : "no kamiba runs";
         case Message::NoBus:
-            return ja ? "かみばは動いていません (セッションバスがありません)" : "no kamiba runs (no session bus)";
+            return ja ? "かみばは動いていません (セッションバスがありません)"
+                      : "no kamiba runs (no session bus)";
         case Message::NotAnswering:
             return ja ? "この設定ファイルのかみばが起動中で、まだ応答しません。少し待ってからもう一度どうぞ"
                       : "the kamiba of this settings file is starting or does not answer; try again in a "

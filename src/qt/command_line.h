@@ -37,9 +37,9 @@ std::span<const OptionRow> Options();
 // The arguments read: what to do, the text of --new, the arguments a start takes, or the fault.
 struct CommandLine {
     Command command = Command::Start;
-    std::string text;                  // --new: the memo's text, checked and in the memo form
+    std::string text;                         // --new: the memo's text, checked and in the memo form
     std::vector<std::string> startArguments;  // a start's arguments: switches and Qt's options
-    std::string error;                 // a usage or input fault, for standard error (exit status 2)
+    std::string error;                        // a usage or input fault, for standard error (exit status 2)
 };
 
 // Reads the arguments (argv[0] left out) as the system gave their bytes. The argument after --new
@@ -55,10 +55,10 @@ bool JapaneseMessages();
 
 // The client's messages, by what happened. Each has an English and a Japanese form.
 enum class Message {
-    UnknownOption,      // arg: the option
-    NeedsArgument,      // arg: the option
+    UnknownOption,  // arg: the option
+    NeedsArgument,  // arg: the option
     OneRequestOnly,
-    NoOtherArguments,   // arg: the option
+    NoOtherArguments,  // arg: the option
     AutostartFirst,
     InputUnreadable,
     TextNotUtf8,
@@ -66,10 +66,10 @@ enum class Message {
     TextTooLong,
     NoProgramRuns,
     NoBus,
-    NotAnswering,       // another program holds the settings file but does not answer
-    Refused,            // arg: the program's reason
+    NotAnswering,  // another program holds the settings file but does not answer
+    Refused,       // arg: the program's reason
     StartFailed,
-    NotSaved,           // arg: the slot
+    NotSaved,  // arg: the slot
 };
 std::string MessageText(Message message, std::string_view arg = {}, bool japanese = JapaneseMessages());
 

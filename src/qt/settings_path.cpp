@@ -20,7 +20,9 @@ namespace kamiba {
 
 namespace {
 
-bool IsAbsolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
+bool IsAbsolute(const std::string& p) {
+    return !p.empty() && p.front() == '/';
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -113,7 +115,8 @@ std::string BusNameForSettings(const std::string& comparablePath) {
     std::string name = "org.kamiba.Memos.f";
     for (int i = 0; i < 8; ++i) {
         char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(digest[static_cast<std::size_t>(i)]));
+        std::snprintf(hex, sizeof hex, "%02x",
+                      static_cast<unsigned char>(digest[static_cast<std::size_t>(i)]));
         name += hex;
     }
     return name;
@@ -159,7 +162,8 @@ std::string Sha256(const std::string& bytes) {
         std::uint32_t w[64];
         for (int i = 0; i < 16; ++i) {
             const auto* p = reinterpret_cast<const unsigned char*>(m.data() + block + i * 4);
-            w[i] = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+            w[i] =
+                (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
         }
         for (int i = 16; i < 64; ++i) {
             const std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);

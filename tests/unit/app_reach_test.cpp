@@ -7,6 +7,7 @@
 #include "app/reach.h"
 #include "fake/memo_fixture.h"
 #include "model/memo_set.h"
+#include "model/sync.h"
 
 namespace kamiba {
 namespace {
@@ -94,6 +95,26 @@ TEST_F(ReachTest, NewMemoLeavesAnOpenEditorAlone) {
     EXPECT_EQ(platform.editor.text, "half written");
     EXPECT_EQ(program->Menus.Enabled(MenuItem::M_FILE_HARIKAE), harikae);
     EXPECT_EQ(MemoAt(slot).label1.caption, "x");
+}
+
+TEST_F(ReachTest, ALeadingByteOrderMarkIsPartOfTheText) {
+    ASSERT_TRUE(Start());
+    const CheckedText checked = CheckIncomingText(
+        "\xEF\xBB\xBF"
+        "bom");
+    ASSERT_EQ(checked.refusal, TextRefusal::None);
+    const int slot = AddMemoFromText(*program, checked.text);
+    EXPECT_EQ(MemoAt(slot).label1.caption,
+              "\xEF\xBB\xBF"
+              "bom");
+    EXPECT_EQ(ListMemos(*program).back().text,
+              "\xEF\xBB\xBF"
+              "bom");
+    // And so it stays when the file is read again.
+    ReloadSettingsFile(*program);
+    EXPECT_EQ(MemoAt(slot).label1.caption,
+              "\xEF\xBB\xBF"
+              "bom");
 }
 
 TEST_F(ReachTest, FirstMemoFromOutsideMakesThePopUpMenuAvailable) {
