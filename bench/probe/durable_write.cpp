@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         fsync(out) != 0 || close(out) != 0 || rename(temp.c_str(), target.c_str()) != 0)
         return 1;
     const std::size_t slash = target.rfind('/');
-    const int dir = open(slash == std::string::npos ? "." : target.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir =
+        open(slash == std::string::npos ? "." : target.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir < 0 || fsync(dir) != 0) return 1;
     close(dir);
     timespec end{};

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
             }
             const double end = Now();
             const bool anyStatus = c.name.front() == '~';
-            if (!WIFEXITED(status) || WEXITSTATUS(status) == 127 || (!anyStatus && WEXITSTATUS(status) != 0)) {
+            if (!WIFEXITED(status) || WEXITSTATUS(status) == 127 ||
+                (!anyStatus && WEXITSTATUS(status) != 0)) {
                 std::fprintf(stderr, "run_rounds: %s failed (status %d)\n", c.name.c_str(), status);
                 return 1;
             }
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const Command& c : commands) {
-        std::printf("%s %.3f %.3f %.3f\n", c.name.c_str(), Median(c.ms), *std::min_element(c.ms.begin(), c.ms.end()),
-                    *std::max_element(c.ms.begin(), c.ms.end()));
+        std::printf("%s %.3f %.3f %.3f\n", c.name.c_str(), Median(c.ms),
+                    *std::min_element(c.ms.begin(), c.ms.end()), *std::max_element(c.ms.begin(), c.ms.end()));
     }
     return 0;
 }
