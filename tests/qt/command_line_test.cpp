@@ -73,14 +73,29 @@ TEST(CommandLineTest, ReadsEveryOptionFromTheTable) {
         {"export", {"--export"}, Command::Export, "", {}, ""},
         {"raise", {"--raise"}, Command::Raise, "", {}, ""},
         {"autostart first", {"--autostart", "on", "/drop"}, Command::Autostart, "", {}, ""},
-        {"Qt's option with its value", {"-platform", "xcb", "/drop"}, Command::Start, "", {"-platform", "xcb", "/drop"}, ""},
+        {"Qt's option with its value",
+         {"-platform", "xcb", "/drop"},
+         Command::Start,
+         "",
+         {"-platform", "xcb", "/drop"},
+         ""},
         {"unknown long option", {"--bogus"}, Command::Start, "", {}, "unknown option: --bogus"},
         {"unknown short option", {"-x"}, Command::Start, "", {}, "unknown option: -x"},
-        {"unknown option after a request", {"--list", "--bogus"}, Command::List, "", {}, "unknown option: --bogus"},
+        {"unknown option after a request",
+         {"--list", "--bogus"},
+         Command::List,
+         "",
+         {},
+         "unknown option: --bogus"},
         {"unknown option with help", {"--help", "--bogus"}, Command::Help, "", {}, "unknown option: --bogus"},
         {"new without a text", {"--new"}, Command::Start, "", {}, "--new needs a text"},
         {"two requests", {"--list", "--raise"}, Command::List, "", {}, "only one of"},
-        {"a list takes no switches", {"--list", "/drop"}, Command::List, "", {"/drop"}, "--list takes no other"},
+        {"a list takes no switches",
+         {"--list", "/drop"},
+         Command::List,
+         "",
+         {"/drop"},
+         "--list takes no other"},
         {"autostart not first", {"/drop", "--autostart", "on"}, Command::Start, "", {"/drop"}, "comes first"},
         {"Qt's option without its value", {"-display"}, Command::Start, "", {}, "-display needs a value"},
         {"bad UTF-8", {"--new", "bad\xff"}, Command::New, "", {}, "not valid UTF-8"},
@@ -105,8 +120,9 @@ TEST(CommandLineTest, UsageAndHelpListEveryOptionOfTheTable) {
     const std::string usage = UsageLine(false);
     for (const OptionRow& row : Options()) {
         SCOPED_TRACE(std::string(row.name));
-        const std::string head =
-            "\n  " + (row.alias.empty() ? std::string() : std::string(row.alias) + ", ") + std::string(row.name);
+        const std::string head = "\n  " +
+                                 (row.alias.empty() ? std::string() : std::string(row.alias) + ", ") +
+                                 std::string(row.name);
         EXPECT_NE(help.find(head), std::string::npos) << help;
         if (row.command != Command::Start) {
             EXPECT_NE(usage.find(std::string(row.name)), std::string::npos) << usage;
