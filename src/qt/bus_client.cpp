@@ -304,8 +304,8 @@ int StartProgramWithMemo(const CommandLine& request, const std::string& settings
         return 1;
     }
     if (said == "held") return RunRemoteRequest(request, settingsPath, true).value_or(1);
-    PrintError(
-        MessageText(line.empty() && NowMs() >= deadline ? Message::NotAnswering : Message::StartFailed));
+    // A program still holding the pipe runs, but has not answered in time.
+    PrintError(MessageText(reportOpen ? Message::StartSilent : Message::StartFailed));
     return 1;
 }
 

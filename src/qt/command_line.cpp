@@ -207,6 +207,11 @@ std::string MessageText(Message message, std::string_view arg, bool ja) {
         case Message::StartFailed:
             return ja ? "かみばが起動しなかったので、メモは作られていません"
                       : "the program did not start, so the memo was not added";
+        case Message::StartSilent:
+            return ja ? "かみばを起動しましたが、メモを保存したという返事がありません "
+                        "(画面にメッセージが出ているかもしれません)"
+                      : "the program was started but has not said that the memo is saved (a message may be "
+                        "open on the screen)";
         case Message::NotSaved:
             return ja ? "メモ " + a + " を作りましたが、設定ファイルに書き込めませんでした"
                       : "memo " + a + " was made, but the settings file could not be written";

@@ -69,7 +69,8 @@ enum class Message {
     NotAnswering,  // another program holds the settings file but does not answer
     Refused,       // arg: the program's reason
     StartFailed,
-    NotSaved,  // arg: the slot
+    StartSilent,  // the started program runs but has not said that the memo is saved
+    NotSaved,     // arg: the slot
 };
 std::string MessageText(Message message, std::string_view arg = {}, bool japanese = JapaneseMessages());
 
