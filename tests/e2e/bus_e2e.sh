@@ -194,4 +194,9 @@ xdotool search --onlyvisible --name 'かみば' 2>/dev/null | while read -r w; d
     [ "$(xdotool getwindowname "$w")" = "かみば　Ver 1.10 For Windows" ] && fail "a start showed the second-instance message"
 done
 
+# A leading U+FEFF is part of the text, through the bus and back (last: the file becomes UTF-8).
+bom=$'\xef\xbb\xbf'
+out=$("$KAMIBA" --new "${bom}marked") || fail "--new with a leading U+FEFF: $out"
+"$KAMIBA" --list | grep -q "^$out	.*	${bom}marked\$" || fail "the leading U+FEFF was dropped: $("$KAMIBA" --list | od -c | tail -3)"
+
 e2e_finish bus_e2e

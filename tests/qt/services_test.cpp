@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "qt/convert.h"
 #include "qt/pictures.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -197,6 +198,26 @@ TEST(QtStartupTest, CommandLineHelpAndVersion) {
         EXPECT_NE(HelpText().find(sw), std::string::npos) << sw << HelpText();
     }
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
+}
+
+TEST(QtConvertTest, ALeadingByteOrderMarkIsACharacterOfTheText) {
+    struct Row {
+        const char* name;
+        std::string text;
+        qsizetype length;
+    };
+    const Row rows[] = {
+        {"leading", "\xEF\xBB\xBFx", 2},
+        {"alone", "\xEF\xBB\xBF", 1},
+        {"inside", "a\xEF\xBB\xBF", 2},
+        {"none", "abc", 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ToQString(r.text).size(), r.length);
+        EXPECT_EQ(ToStdString(ToQString(r.text)), r.text);
+        EXPECT_EQ(CoreTextToDisplay(r.text).toStdString(), r.text);
+    }
 }
 
 TEST(QtStartupTest, TheInputMethodPluginFollowsTheDesktopsInputMethod) {
