@@ -6,12 +6,13 @@
 # Every command runs once a round, in turn, for ROUNDS interleaved rounds (build/bench/run_rounds
 # times each run from fork to the kernel's report of its end); the figures are medians. Runs under a
 # session bus of its own, as on a desktop. Goal: new / floor at most 1.5.
-# Usage: bench/remote_new_bench.sh [path/to/kamiba] [rounds, default 15]
+# Usage: bench/remote_new_bench.sh [path/to/kamiba] [rounds, default 15]; KAMIBA_BENCH_TOOLS names the
+# folder of run_rounds and durable_write when it is not the bench folder beside that kamiba.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KAMIBA=${1:-build/kamiba}
 ROUNDS=${2:-15}
-BENCH_DIR=$(dirname "$KAMIBA")/bench
+BENCH_DIR=${KAMIBA_BENCH_TOOLS:-$(dirname "$KAMIBA")/bench}
 [ -x "$KAMIBA" ] || { echo "remote_new_bench: $KAMIBA is not built" >&2; exit 1; }
 for tool in run_rounds durable_write; do
     [ -x "$BENCH_DIR/$tool" ] || { echo "remote_new_bench: $BENCH_DIR/$tool is not built" >&2; exit 1; }
