@@ -67,7 +67,12 @@ bool BusService::Serve(F&& f) {
 
 int BusService::NewMemo(const QString& text) {
     // A string from the bus is well-formed UTF-8 already (the bus checks it); length and NUL are not.
-    const CheckedText checked = CheckIncomingText(text.toStdString());
+    return NewMemo(text.toUtf8());
+}
+
+int BusService::NewMemo(const QByteArray& utf8) {
+    const CheckedText checked =
+        CheckIncomingText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (checked.refusal != TextRefusal::None) {
         sendErrorReply(QString::fromLatin1(kBusErrorBadText),
                        QString::fromStdString(RefusalMessage(checked.refusal)));
@@ -100,6 +105,12 @@ BusMemoList BusService::ListMemos() {
         }
     });
     return list;
+}
+
+QString BusService::ExportMemos() {
+    QString markdown;
+    Serve([&] { markdown = CoreTextToDisplay(ExportMarkdown(kamiba::ListMemos(program_))); });
+    return markdown;
 }
 
 void BusService::Raise(int slot) {

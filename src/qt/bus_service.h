@@ -33,7 +33,11 @@ public:
 
 public Q_SLOTS:
     Q_SCRIPTABLE int NewMemo(const QString& text);
+    // The same with the text as UTF-8 bytes (signature ay): a leading U+FEFF reaches the memo,
+    // which the bus library drops from a string.
+    Q_SCRIPTABLE int NewMemo(const QByteArray& utf8);
     Q_SCRIPTABLE kamiba::BusMemoList ListMemos();
+    Q_SCRIPTABLE QString ExportMemos();
     Q_SCRIPTABLE void Raise(int slot);
     Q_SCRIPTABLE void RaiseAll();
     Q_SCRIPTABLE void ShowEditor();

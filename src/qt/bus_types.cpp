@@ -1,7 +1,9 @@
 #include "qt/bus_types.h"
 
-#include <QCryptographicHash>
 #include <QDBusMetaType>
+#include <QFile>
+
+#include "qt/settings_path.h"
 
 namespace kamiba {
 
@@ -20,8 +22,7 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, BusMemo& memo) {
 }
 
 QString BusNameForSettings(const QString& settingsPath) {
-    const QByteArray digest = QCryptographicHash::hash(settingsPath.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(kBusName) + QStringLiteral(".f") + QString::fromLatin1(digest.left(8).toHex());
+    return QString::fromStdString(BusNameForSettings(QFile::encodeName(settingsPath).toStdString()));
 }
 
 void RegisterBusTypes() {

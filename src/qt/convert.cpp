@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -15,6 +16,11 @@
 namespace kamiba {
 
 QString ToQString(const std::string& text) {
+    // Qt's plain conversion drops a leading U+FEFF as a byte-order mark; in a memo it is a character.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    }
     return QString::fromStdString(text);
 }
 

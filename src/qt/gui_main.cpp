@@ -1,6 +1,10 @@
 #include "qt/gui_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,7 +26,8 @@
 #include "qt/tray.h"
 
 // The program with its windows, loaded by the kamiba executable when it is to show memos.
-extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::size_t memoSize) {
+extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::size_t memoSize,
+                             int reportFd) {
     if (const auto exitCode = kamiba::HandleAutostartOption(argc, argv)) return *exitCode;
     std::optional<std::string> memoToAdd;
     if (memoText) memoToAdd = std::string(memoText, memoSize);
@@ -72,25 +77,38 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
 
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
-    // The memo's text is no part of the start-up's command line: a "/exit" in it is no switch.
-    if (memoToAdd) arguments = kamiba::WithoutRemoteOptions(arguments);
+    // A start made for a client's memo shows no window when another program has the settings file:
+    // the client hands the memo to that one once it is on the bus.
+    if (memoToAdd && !platform.AcquireInstanceLock()) {
+        kamiba::ReportStart(reportFd, "held");
+        return 1;
+    }
     bool running = false;
     platform.Gate().DeliverAlways(
         [&](kamiba::EventSink&) { running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments)); });
     if (!running || platform.QuitRequested()) {
         if (!memoToAdd) return 0;
-        std::fputs("kamiba: the program did not start, so the memo was not added\n", stderr);
+        kamiba::ReportStart(reportFd, "failed");
         return 1;
     }
     if (memoToAdd) {
-        int slot = -1;
-        platform.Gate().Deliver(
-            [&](kamiba::EventSink&) { slot = kamiba::AddMemoAtStart(program, *memoToAdd); });
-        std::printf("%d\n", slot);
-        std::fflush(stdout);
+        platform.Gate().Deliver([&](kamiba::EventSink&) {
+            kamiba::AddMemoAtStart(program, *memoToAdd, [&](int slot, bool saved) {
+                // From here on the program has nothing to say to the client's standard error.
+                if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+                    ::dup2(null, STDERR_FILENO);
+                    ::close(null);
+                }
+                kamiba::ReportStart(reportFd, (saved ? "slot " : "unsaved ") + std::to_string(slot));
+                reportFd = -1;
+            });
+        });
+        kamiba::ReportStart(reportFd, "failed");
     }
 
-    kamiba::BusService bus(program, platform.Gate(), kamiba::ComparableSettingsPath(platform.SettingsPath()));
+    kamiba::BusService bus(program, platform.Gate(),
+                           QFile::decodeName(QByteArray::fromStdString(
+                               kamiba::ComparableSettingsPath(platform.SettingsPath()))));
     if (QString why; !bus.Start(why)) {
         std::fprintf(stderr, "kamiba: scripts cannot reach this program: %s\n",
                      why.toLocal8Bit().constData());

@@ -1,50 +1,23 @@
 #include <dlfcn.h>
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/reach.h"
 #include "qt/bus_client.h"
+#include "qt/command_line.h"
 #include "qt/gui_main.h"
-#include "qt/startup.h"
+#include "qt/settings_path.h"
 
+// The kamiba executable: the command line and its client of the running program, without Qt; the
+// program's windows are a module it loads only when it is to show memos.
 namespace {
-
-// Set for the start that a --new which found no program running makes of itself.
-constexpr char kStartEnvironment[] = "KAMIBA_START_WITH_MEMO";
-
-// Starts this program afresh as the program itself, with the same arguments; the text of "--new -"
-// is read again from a copy in memory. Returns only when that fails.
-int StartProgramWithMemo(char** argv, const kamiba::RemoteRequest& request) {
-    const std::vector<std::string> arguments(
-        argv + 1, argv + 1 + [&] {
-            int n = 0;
-            while (argv[1 + n]) ++n;
-            return n;
-        }());
-    if (std::find(arguments.begin(), arguments.end(), "-") != arguments.end()) {
-        const int fd = ::memfd_create("kamiba-memo", 0);
-        if (fd < 0 ||
-            ::write(fd, request.text.data(), request.text.size()) !=
-                static_cast<ssize_t>(request.text.size()) ||
-            ::lseek(fd, 0, SEEK_SET) != 0 || ::dup2(fd, STDIN_FILENO) < 0) {
-            std::perror("kamiba: the memo cannot be handed on");
-            return 1;
-        }
-        ::close(fd);
-    }
-    ::setenv(kStartEnvironment, "1", 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("kamiba: the program cannot be started");
-    return 1;
-}
 
 // The module with the program's windows: beside this executable in the build tree, in its library
 // folder once installed.
@@ -72,54 +45,69 @@ KamibaGuiMainFunction LoadGui() {
     return nullptr;
 }
 
+// A start that a client made for its memo: the text comes on standard input (a file in memory),
+// checked again, and the answer goes to the descriptor the environment names.
+int StartForClient(int argc, char** argv, const char* reportFd) {
+    const int fd = std::atoi(reportFd);
+    ::unsetenv(kamiba::kStartReportEnvironment);
+    if (fd <= STDERR_FILENO || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return 2;
+    // The client may be gone by the time the answer is written.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got;
+    while (bytes.size() <= kamiba::kMaxIncomingTextChars * 4 &&
+           (got = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    const kamiba::CheckedText checked = kamiba::CheckIncomingText(bytes);
+    if (const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC); null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::close(null);
+    }
+    if (checked.refusal != kamiba::TextRefusal::None) {
+        std::fprintf(stderr, "kamiba: %s\n", kamiba::RefusalMessage(checked.refusal).c_str());
+        return 2;
+    }
+    const KamibaGuiMainFunction gui = LoadGui();
+    if (!gui) return 1;
+    return gui(argc, argv, checked.text.data(), checked.text.size(), fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kamiba::UsageText().c_str(), stdout);
-            std::fputs(kamiba::RemoteUsageText().c_str(), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
+    if (const char* reportFd = std::getenv(kamiba::kStartReportEnvironment))
+        return StartForClient(argc, argv, reportFd);
+
+    const kamiba::CommandLine line =
+        kamiba::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "kamiba: %s\n%s", line.error.c_str(), kamiba::UsageLine().c_str());
+        return 2;
+    }
+    std::optional<int> exitCode;
+    switch (line.command) {
+        case kamiba::Command::Help:
+            std::fputs(kamiba::HelpText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case kamiba::Command::Version:
             std::fputs(kamiba::VersionText().c_str(), stdout);
-            return 0;
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case kamiba::Command::Start:
+        case kamiba::Command::Autostart: {
+            const KamibaGuiMainFunction gui = LoadGui();
+            if (!gui) return 1;
+            return gui(argc, argv, nullptr, 0, -1);
+        }
+        default: {
+            // --new, --list, --export and --raise go to the running program over the bus.
+            const std::string settings = kamiba::SettingsPathFromEnvironment();
+            exitCode = kamiba::RunRemoteRequest(line, settings);
+            if (!exitCode) exitCode = kamiba::StartProgramWithMemo(line, settings, argv[0]);
         }
     }
-
-    // --new, --list, --export and --raise go to the running program over the bus, without widgets.
-    std::optional<std::string> memoToAdd;
-    {
-        const kamiba::RemoteRequest request =
-            kamiba::ParseRemoteRequest(std::vector<std::string>(argv + 1, argv + argc));
-        if (!request.error.empty()) {
-            std::fprintf(stderr, "kamiba: %s\n", request.error.c_str());
-            return 2;
-        }
-        const bool startHere = std::getenv(kStartEnvironment) != nullptr;
-        ::unsetenv(kStartEnvironment);
-        if (request.kind == kamiba::RemoteRequest::Kind::New && startHere) {
-            // No program ran when this start asked: it becomes the program, with the memo.
-            memoToAdd = request.text;
-        } else if (request.kind != kamiba::RemoteRequest::Kind::None) {
-            std::optional<int> exitCode;
-            {
-                QCoreApplication client(argc, argv);
-                exitCode = kamiba::RunRemoteRequest(request, kamiba::SettingsPathFromEnvironment());
-                if (exitCode) {
-                    // The client holds nothing that needs tearing down: ending here spares the
-                    // bus thread's shutdown and Qt's exit handlers, a good part of a script's wait.
-                    std::fflush(stdout);
-                    std::fflush(stderr);
-                    ::_exit(*exitCode);
-                }
-            }
-            // A program started from here needs a Qt untouched by a client's bus connection.
-            return StartProgramWithMemo(argv, request);
-        }
-    }
-
-    const KamibaGuiMainFunction gui = LoadGui();
-    if (!gui) return 1;
-    return gui(argc, argv, memoToAdd ? memoToAdd->data() : nullptr, memoToAdd ? memoToAdd->size() : 0);
+    // The client holds nothing that needs tearing down.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(*exitCode);
 }

@@ -1,68 +1,54 @@
 #include "qt/startup.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/title.h"
+#include "qt/settings_path.h"
+#include "store/posix_file.h"
+#include "store/settings_file.h"
 
 namespace kamiba {
 
 QString ConfigHome() {
-    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty() && !QDir::isRelativePath(configHome)) return configHome;
-    // Not QDir::homePath(): without HOME it gives the root folder.
-    const QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty() || QDir::isRelativePath(home)) return {};
-    return QDir(home).filePath(QStringLiteral(".config"));
+    return QFile::decodeName(QByteArray::fromStdString(ConfigHomeBytes()));
 }
 
 bool IsInstalledFolder(const QString& programFolder) {
-    return !programFolder.isEmpty() &&
-           QFileInfo::exists(
-               QDir(programFolder).filePath(QStringLiteral("../share/applications/kamiba.desktop")));
+    return IsInstalledFolderBytes(QFile::encodeName(programFolder).toStdString());
 }
 
 QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaIni,
                             const QString& configHome) {
-    if (!kamibaIni.isEmpty()) return kamibaIni;
-    const QFileInfo folder(programFolder);
-    // A folder the user may write is a portable copy's own, unless the program was installed there
-    // (a prefix in the home folder, or root's /usr/local): then the memos are the user's, not the copy's.
-    if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable() &&
-        !IsInstalledFolder(programFolder)) {
-        return QDir(programFolder).filePath(QStringLiteral("KAMIBA.INI"));
-    }
-    // An installed program's folder is not the user's: saves go to the configuration folder, and
-    // without one there is no place for them.
-    if (configHome.isEmpty()) return {};
-    const QString dir = QDir(configHome).filePath(QStringLiteral("kamiba"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("KAMIBA.INI"));
-}
-
-std::string SettingsPathFromEnvironment() {
-    if (const char* raw = std::getenv("KAMIBA_INI"); raw != nullptr && *raw != '\0') return raw;
-    // Before the application object exists Qt knows no folder of the program: it is the executable's.
-    const QString programFolder =
-        QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-    return QFile::encodeName(ResolveSettingsPath(programFolder, QString(), ConfigHome())).toStdString();
+    return QFile::decodeName(QByteArray::fromStdString(ResolveSettingsPathBytes(
+        QFile::encodeName(programFolder).toStdString(), QFile::encodeName(kamibaIni).toStdString(),
+        QFile::encodeName(configHome).toStdString())));
 }
 
 bool HoldsAtLeastLines(const std::string& path, std::size_t lines) {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (lines == 0) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Read as the settings file's reader reads it: a regular file only, opened without waiting (a
+    // FIFO or a device there must not hang the start), and no further than the reader would read.
+    Fd fd;
+    struct stat st {};
+    if (OpenRegular(path, fd, st) != ReadStatus::Ok) return false;
     std::size_t seen = 0;
-    QByteArray chunk;
-    while (!(chunk = file.read(1 << 16)).isEmpty()) {
-        seen += static_cast<std::size_t>(chunk.count('\n'));
+    std::size_t read = 0;
+    char chunk[1 << 16];
+    while (read < kMaxSettingsBytes) {
+        const ssize_t n = ::read(fd.Get(), chunk, std::min(sizeof chunk, kMaxSettingsBytes - read));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        read += static_cast<std::size_t>(n);
+        seen += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
         if (seen >= lines) return true;
     }
     return false;
@@ -141,31 +127,6 @@ void ChooseInputMethod() {
 
 std::string JoinCommandLine(const QStringList& arguments) {
     return arguments.join(QLatin1Char(' ')).toStdString();
-}
-
-std::string UsageText() {
-    std::string text;
-    text += "使い方: kamiba [スイッチ ...]\n";
-    text += "Usage: kamiba [switch ...]\n\n";
-    text += std::string(kProgramTitle) + " - 画面にメモが貼れます。\n\n";
-    text += "Switches, each written with a leading slash, all in lower or all in upper case:\n";
-    text += "  /drop   files dragged from the file manager onto a memo become its picture or text\n";
-    text += "  /right  line all memos up at the right screen edge\n";
-    text += "  /left   line all memos up at the left screen edge\n";
-    text += "  /exit   end at once when there is no memo, instead of opening the editor\n\n";
-    text += "  --autostart on [switch ...]   start at every login, with these switches\n";
-    text += "  --autostart off               no longer start at login\n";
-    text += "  --help      print this text\n";
-    text += "  --version   print the version\n\n";
-    text += "Environment: KAMIBA_INI names the settings file to use.\n";
-    text +=
-        "Settings: $XDG_CONFIG_HOME/kamiba/KAMIBA.INI (installed), or KAMIBA.INI beside a portable copy.\n";
-    text += "Autostart entry: $XDG_CONFIG_HOME/autostart/kamiba.desktop. See kamiba(1).\n";
-    return text;
-}
-
-std::string VersionText() {
-    return std::string("kamiba ") + KAMIBA_VERSION + " (" + std::string(kProgramTitle) + ")\n";
 }
 
 }  // namespace kamiba

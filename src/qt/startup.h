@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "qt/command_line.h"
+#include "qt/settings_path.h"
+
 // What happens before and around the program's start: the display platform, the settings path, the
 // command line, and the texts of --help and --version.
 namespace kamiba {
@@ -22,11 +25,6 @@ QString ResolveSettingsPath(const QString& programFolder, const QString& kamibaI
 // empty when neither is known (no HOME, or a relative one).
 QString ConfigHome();
 
-// The settings path for this process (environment, program folder, $XDG_CONFIG_HOME or ~/.config),
-// as bytes of the file system: KAMIBA_INI is taken exactly as the environment holds it. Empty when
-// there is no place for it: no home folder is known.
-std::string SettingsPathFromEnvironment();
-
 // Each memo window keeps its picture for the X server in one mapping of memory shared with it, and
 // the system allows a process (the program, and the X server with all its clients together) about
 // 65,000 mappings: from this many memos on, the windows keep their pictures in the program's own
@@ -34,7 +32,8 @@ std::string SettingsPathFromEnvironment();
 inline constexpr std::size_t kSharedMemoryMemoLimit = 20000;
 
 // Whether the file at path holds at least `lines` line breaks (false when it cannot be read); it is
-// read no further than that.
+// read no further than that, and as the settings file's reader reads: a regular file only, opened
+// without waiting, at most kMaxSettingsBytes.
 bool HoldsAtLeastLines(const std::string& path, std::size_t lines);
 
 // Tells Qt to keep the memo windows' pictures out of shared memory when the settings file holds
@@ -59,9 +58,5 @@ void ChooseInputMethod();
 
 // The command line as the program sees it: the arguments joined by spaces.
 std::string JoinCommandLine(const QStringList& arguments);
-
-// Texts printed by --help and --version; neither contains a switch of the program itself.
-std::string UsageText();
-std::string VersionText();
 
 }  // namespace kamiba

@@ -18,11 +18,55 @@ for option in --list --export --raise; do
     grep -q 'no kamiba runs' "$WORK/err" || fail "$option without a program: $(cat "$WORK/err")"
 done
 
-# --new starts the program with the memo; a switch in the text is no switch.
-start_kamiba --new 'start /exit'
+# Every window shown on the test's display, whoever shows it.
+all_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+
+# A program that holds the settings file but is not on the bus yet (here its lock, held by another
+# process) is waited for a few seconds; then the client fails with status 1 and a message, and no
+# window is ever shown (neither memos nor the second-instance message).
+: >"$INI"
+WINDOWS_AT_START=$(all_windows)
+flock -o "$INI" sleep 60 >/dev/null 2>&1 &
+HOLDER=$!
+PIDS+=("$HOLDER")
+wait_for 5 pgrep -P "$HOLDER" >/dev/null || fail "the lock holder did not start"
+HOLDER_CHILD=$(pgrep -P "$HOLDER")
+for request in "--new held" --list; do
+    started=$(date +%s)
+    # shellcheck disable=SC2086
+    timeout 30 "$KAMIBA" $request >"$WORK/out" 2>"$WORK/err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$request while another holds the file: status $status"
+    grep -q 'does not answer' "$WORK/err" || fail "$request while another holds the file: $(cat "$WORK/err")"
+    (($(date +%s) - started <= 15)) || fail "$request waited $(($(date +%s) - started)) s"
+    [ "$(all_windows)" -eq "$WINDOWS_AT_START" ] || fail "$request while another holds the file showed a window"
+done
+kill "$HOLDER_CHILD" "$HOLDER"
+wait "$HOLDER" 2>/dev/null
+
+# The process that holds a bus name.
+bus_owner_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '/uint32/ {print $2}'
+}
+
+# --new starts the program in the background with the memo and ends once the memo is saved; a
+# switch in the text is no switch. The output is read through a pipe that only closes when every
+# process holding it has let it go: a program that kept the caller's streams would hang it here.
+out=$(timeout 30 "$KAMIBA" --new 'start /exit' 2>&1)
+status=$?
+[ "$status" -eq 0 ] && [ "$out" = 0 ] || fail "--new that started the program: status $status, printed '$out'"
+settings_text | grep -q 'start /exit' || fail "--new ended before its memo was saved"
+APP_PID=$(bus_owner_pid org.kamiba.Memos)
+[ -n "$APP_PID" ] || fail "the started program is not on the bus"
+PIDS+=("$APP_PID")
 wait_for 15 windows_at_least "$APP_PID" 1 || fail "--new started no memo"
-wait_for 10 bus_call RaiseAll || fail "the program is not on the bus"
-[ "$(head -n 1 "$WORK/kamiba-0.log")" = 0 ] || fail "--new that started the program printed $(cat "$WORK/kamiba-0.log")"
+# Detached: a session of its own, no terminal, and standard streams that are not the caller's.
+[ "$(ps -o sid= -p "$APP_PID" | tr -d ' ')" = "$APP_PID" ] || fail "the started program is in the caller's session"
+[ "$(ps -o tty= -p "$APP_PID" | tr -d ' ')" = "?" ] || fail "the started program has a terminal"
+for fd in 0 1 2; do
+    [ "$(readlink "/proc/$APP_PID/fd/$fd")" = /dev/null ] || fail "the started program's fd $fd is $(readlink "/proc/$APP_PID/fd/$fd")"
+done
 
 out=$("$KAMIBA" --new 'second "quoted"') || fail "--new to the running program failed"
 [ "$out" = 1 ] || fail "--new printed '$out'"
@@ -39,6 +83,28 @@ settings_text | grep -q "second 'quoted'" || fail "the new memo was not saved"
 grep -qx '## メモ 2' "$WORK/export.md" || fail "--export has no section for memo 2"
 grep -qx 'stdin	and\\' "$WORK/export.md" || fail "--export changed the text"
 [ "$("$KAMIBA" --raise)" = raised ] || fail "--raise"
+
+# A wrong option shows nothing and goes to no program, while one runs too: status 2 and the usage.
+windows_before=$(all_windows)
+for wrong in --bogus -x "--list --bogus"; do
+    # shellcheck disable=SC2086
+    timeout 10 "$KAMIBA" $wrong >"$WORK/out" 2>"$WORK/err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "kamiba $wrong: status $status"
+    grep -q '^kamiba: unknown option' "$WORK/err" && grep -q '^Usage: kamiba' "$WORK/err" ||
+        fail "kamiba $wrong said: $(cat "$WORK/err")"
+    [ ! -s "$WORK/out" ] || fail "kamiba $wrong printed: $(cat "$WORK/out")"
+done
+LC_ALL=ja_JP.UTF-8 "$KAMIBA" --bogus 2>&1 | grep -q '^使い方: kamiba' || fail "the usage does not follow a Japanese locale"
+sleep 0.5
+[ "$(all_windows)" -eq "$windows_before" ] || fail "a wrong option showed a window"
+# Whatever follows --new is its text.
+for text in --help -h --version; do
+    timeout 10 "$KAMIBA" --new "$text" >"$WORK/out" 2>"$WORK/err" || fail "--new $text: $(cat "$WORK/err")"
+    slot=$(cat "$WORK/out")
+    "$KAMIBA" --list | grep -q "^$slot	.*	$text\$" || fail "--new $text made no memo '$text'"
+    bus_call Raise "int32:$slot" >/dev/null 2>&1 || fail "--new $text: no memo $slot"
+done
 
 # Refused texts change nothing and say why.
 refused() {  # name expected-message command...
@@ -58,7 +124,7 @@ refused "two requests" "only one" "$KAMIBA" --list --raise
 long=$(head -c 40000 /dev/zero | tr '\0' x)
 bus_call NewMemo "string:$long" 2>&1 | grep -q 'Error.BadText' || fail "the bus took a text too long"
 bus_call Raise int32:99 2>&1 | grep -q 'Error.NoMemo' || fail "Raise of a free slot"
-[ "$(settings_text | grep -c '^"0000000000"')" -eq 3 ] || fail "a refused text made a memo"
+[ "$(settings_text | grep -c '^"0000000000"')" -eq 6 ] || fail "a refused text made a memo"
 
 # While the pop-up menu is open a request is refused, and taken again once it is closed.
 geometry=$(mapped_windows "$APP_PID" | head -n 1)
@@ -72,7 +138,7 @@ grep -q 'dialog or menu open' "$WORK/err" || fail "a request while the menu is o
 xdotool key Escape
 wait_for 5 popup_closed || fail "the pop-up menu stayed open"
 out=$("$KAMIBA" --new after) || fail "a request after the menu closed failed"
-[ "$out" = 3 ] || fail "the request after the menu printed '$out'"
+[ "$out" = 6 ] || fail "the request after the menu printed '$out'"
 
 # A start on another settings file talks to the program of that file only: none runs for it, so
 # --new starts a second program (its text from standard input), which the first one's command line
@@ -81,14 +147,15 @@ other=$(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)
 [ $? -eq 1 ] && grep -q 'no kamiba runs' <<<"$other" || fail "--list on another file: $other"
 printf 'other file\n' >"$WORK/other.txt"
 # (Not through start_kamiba: a job put in the background inside a function reads /dev/null.)
-KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --new - <"$WORK/other.txt" >"$WORK/kamiba-1.log" 2>&1 &
-SECOND=$!
-PIDS+=("$SECOND")
-wait_for 10 bash -c "KAMIBA_INI='$WORK/OTHER.INI' '$KAMIBA' --list | grep -q 'other file'" ||
-    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1; cat "$WORK/kamiba-1.log")"
+out=$(KAMIBA_INI="$WORK/OTHER.INI" timeout 30 "$KAMIBA" --new - <"$WORK/other.txt" 2>&1) ||
+    fail "--new on another file: $out"
+KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list | grep -q 'other file' ||
+    fail "the program on the other file is not reached: $(KAMIBA_INI="$WORK/OTHER.INI" "$KAMIBA" --list 2>&1)"
 "$KAMIBA" --list | grep -q 'other file' && fail "the first program got the other file's memo"
-kill "$SECOND"
-wait "$SECOND" 2>/dev/null
+for pid in $(pgrep -x kamiba); do
+    [ "$pid" != "$APP_PID" ] && [ "$(tr '\0' '\n' <"/proc/$pid/environ" | grep -c "^KAMIBA_INI=$WORK/OTHER.INI\$")" -eq 1 ] &&
+        kill "$pid"
+done
 
 # The tray icon goes into a panel's tray that appears while the program runs, and its menu opens
 # on a right click.
@@ -112,5 +179,24 @@ if command -v tint2 >/dev/null; then
 else
     echo "tint2 is not installed: the tray icon is not tried (scripts/setup installs it)"
 fi
+
+# --new sent the moment a program starts reaches that program, whichever comes on the bus first,
+# and no start shows the second-instance message.
+kill "$APP_PID"
+wait_for 10 has_ended "$APP_PID" || fail "the program did not end"
+start_kamiba
+out=$(timeout 30 "$KAMIBA" --new racing 2>&1) || fail "--new while the program starts: $out"
+[[ "$out" =~ ^[0-9]+$ ]] || fail "--new while the program starts printed '$out'"
+settings_text | grep -q racing || fail "--new while the program starts: the memo was not saved"
+wait_for 10 bash -c "'$KAMIBA' --list | grep -q racing" || fail "the starting program did not get the memo"
+sleep 0.5
+xdotool search --onlyvisible --name 'かみば' 2>/dev/null | while read -r w; do
+    [ "$(xdotool getwindowname "$w")" = "かみば　Ver 1.10 For Windows" ] && fail "a start showed the second-instance message"
+done
+
+# A leading U+FEFF is part of the text, through the bus and back (last: the file becomes UTF-8).
+bom=$'\xef\xbb\xbf'
+out=$("$KAMIBA" --new "${bom}marked") || fail "--new with a leading U+FEFF: $out"
+"$KAMIBA" --list | grep -q "^$out	.*	${bom}marked\$" || fail "the leading U+FEFF was dropped: $("$KAMIBA" --list | od -c | tail -3)"
 
 e2e_finish bus_e2e

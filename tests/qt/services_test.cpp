@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "qt/convert.h"
 #include "qt/pictures.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -193,9 +195,29 @@ TEST(QtStartupTest, CommandLineHelpAndVersion) {
     EXPECT_EQ(JoinCommandLine({}), "");
     // The switches are listed as they are written, each with its slash.
     for (const char* sw : {"\n  /drop ", "\n  /right ", "\n  /left ", "\n  /exit "}) {
-        EXPECT_NE(UsageText().find(sw), std::string::npos) << sw << UsageText();
+        EXPECT_NE(HelpText().find(sw), std::string::npos) << sw << HelpText();
     }
     EXPECT_NE(VersionText().find("1.10"), std::string::npos);
+}
+
+TEST(QtConvertTest, ALeadingByteOrderMarkIsACharacterOfTheText) {
+    struct Row {
+        const char* name;
+        std::string text;
+        qsizetype length;
+    };
+    const Row rows[] = {
+        {"leading", "\xEF\xBB\xBFx", 2},
+        {"alone", "\xEF\xBB\xBF", 1},
+        {"inside", "a\xEF\xBB\xBF", 2},
+        {"none", "abc", 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ToQString(r.text).size(), r.length);
+        EXPECT_EQ(ToStdString(ToQString(r.text)), r.text);
+        EXPECT_EQ(CoreTextToDisplay(r.text).toStdString(), r.text);
+    }
 }
 
 TEST(QtStartupTest, TheInputMethodPluginFollowsTheDesktopsInputMethod) {
@@ -286,6 +308,19 @@ TEST(QtStartupTest, ManyMemosKeepTheirWindowsPicturesOutOfSharedMemory) {
         return QFile::encodeName(path).toStdString();
     };
     const QByteArray record = "\"0000000000\",0,0,2250,1125,2160,1035,\"x\",\"IPAGothic\",9,0,0,0,0,\"\"\r\n";
+    const std::string fifo = dir.filePath(QStringLiteral("fifo")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeroLink = dir.filePath(QStringLiteral("zero")).toStdString();
+    ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
+    // A sparse file of 20 GB whose only line break lies past the first 64 MB.
+    const std::string sparse = write("sparse", {});
+    {
+        QFile file(QString::fromStdString(sparse));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64{1} << 27));
+        file.write("\n");
+        ASSERT_TRUE(file.resize(qint64{20} << 30));
+    }
     struct Row {
         const char* name;
         std::string path;
@@ -300,6 +335,11 @@ TEST(QtStartupTest, ManyMemosKeepTheirWindowsPicturesOutOfSharedMemory) {
         {"Exactly", write("three", record.repeated(3)), 3, true},
         // Far more than one read of the file holds.
         {"AcrossReads", write("many", record.repeated(2000)), 2000, true},
+        // What a synced folder may bring in place of the file: nothing that blocks or never ends is
+        // read, and a file is read no further than the settings reader reads it.
+        {"Fifo", fifo, 1, false},
+        {"LinkToEndlessDevice", zeroLink, 1, false},
+        {"LinesOnlyPastTheReadersBound", sparse, 1, false},
     };
     for (const Row& r : rows) EXPECT_EQ(HoldsAtLeastLines(r.path, r.lines), r.expected) << r.name;
 

@@ -7,6 +7,7 @@
 #include "app/reach.h"
 #include "fake/memo_fixture.h"
 #include "model/memo_set.h"
+#include "model/sync.h"
 
 namespace kamiba {
 namespace {
@@ -96,6 +97,26 @@ TEST_F(ReachTest, NewMemoLeavesAnOpenEditorAlone) {
     EXPECT_EQ(MemoAt(slot).label1.caption, "x");
 }
 
+TEST_F(ReachTest, ALeadingByteOrderMarkIsPartOfTheText) {
+    ASSERT_TRUE(Start());
+    const CheckedText checked = CheckIncomingText(
+        "\xEF\xBB\xBF"
+        "bom");
+    ASSERT_EQ(checked.refusal, TextRefusal::None);
+    const int slot = AddMemoFromText(*program, checked.text);
+    EXPECT_EQ(MemoAt(slot).label1.caption,
+              "\xEF\xBB\xBF"
+              "bom");
+    EXPECT_EQ(ListMemos(*program).back().text,
+              "\xEF\xBB\xBF"
+              "bom");
+    // And so it stays when the file is read again.
+    ReloadSettingsFile(*program);
+    EXPECT_EQ(MemoAt(slot).label1.caption,
+              "\xEF\xBB\xBF"
+              "bom");
+}
+
 TEST_F(ReachTest, FirstMemoFromOutsideMakesThePopUpMenuAvailable) {
     ASSERT_TRUE(Start());
     platform.editor.visible = false;
@@ -112,13 +133,15 @@ TEST_F(ReachTest, ListAndExportKeepEveryTextWhole) {
     const std::vector<MemoListing> list = ListMemos(*program);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(ListingLine(list[0]), "0\t100\t200\t3000\t1500\tone\\ntwo");
-    // The macro memo lists its source, the text the editor and the file hold.
-    EXPECT_EQ(ListingLine(list[1]), "2\t1000\t4000\t3000\t1500\t$(日時,yyyy)$ year");
+    // The macro memo lists what it shows, as the tray does; the export has its source too.
+    EXPECT_EQ(ListingLine(list[1]), "2\t1000\t4000\t3000\t1500\t2000 year");
+    EXPECT_EQ(list[1].source, "$(日時,yyyy)$ year");
+    EXPECT_EQ(list[0].source, "");
     EXPECT_EQ(ExportMarkdown(list),
               "## メモ 0\n\n```\none\ntwo\n```\n"
-              "\n## メモ 2\n\n```\n$(日時,yyyy)$ year\n```\n"
+              "\n## メモ 2\n\n```\n2000 year\n```\n\nマクロ:\n\n```\n$(日時,yyyy)$ year\n```\n"
               "\n## メモ 3\n\n`````\ncode ```` fence\n`````\n");
-    EXPECT_EQ(ListingLine(MemoListing{7, {1, 2, 3, 4}, "a\tb\\c\nd"}), "7\t1\t2\t3\t4\ta\\tb\\\\c\\nd");
+    EXPECT_EQ(ListingLine(MemoListing{7, {1, 2, 3, 4}, "a\tb\\c\nd", {}}), "7\t1\t2\t3\t4\ta\\tb\\\\c\\nd");
 }
 
 TEST_F(ReachTest, FindMatchesEveryWordInShownOrSourceText) {

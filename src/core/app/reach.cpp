@@ -112,15 +112,16 @@ int AddMemoFromText(Program& p, const std::string& text, const std::function<voi
     return slot;
 }
 
-int AddMemoAtStart(Program& p, const std::string& text) {
+int AddMemoAtStart(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
     if (CountMemos(p) == 0) p.platform.Editor().Hide();
-    return AddMemoFromText(p, text);
+    return AddMemoFromText(p, text, saved);
 }
 
 std::vector<MemoListing> ListMemos(const Program& p) {
     std::vector<MemoListing> out;
     ForEachMemoInUse(p, [&](int slot, const Memo& m) {
-        out.push_back(MemoListing{slot, TwipRect{m.left, m.top, m.width, m.height}, OwnText(m)});
+        out.push_back(MemoListing{slot, TwipRect{m.left, m.top, m.width, m.height}, m.label1.caption,
+                                  MacroOn(m) ? m.label2.caption : std::string()});
     });
     return out;
 }
@@ -152,23 +153,33 @@ std::string ListingLine(const MemoListing& memo) {
     return line;
 }
 
+namespace {
+
+// The text in a fence longer than any run of backticks in it.
+std::string Fenced(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (char c : text) {
+        run = c == '`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+    std::string out = fence + '\n';
+    for (std::string_view line : Lines(text)) {
+        out += line;
+        out += '\n';
+    }
+    return out + fence + '\n';
+}
+
+}  // namespace
+
 std::string ExportMarkdown(const std::vector<MemoListing>& memos) {
     std::string out;
     for (const MemoListing& memo : memos) {
-        std::size_t longest = 0;
-        std::size_t run = 0;
-        for (char c : memo.text) {
-            run = c == '`' ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
         if (!out.empty()) out += '\n';
-        out += "## メモ " + std::to_string(memo.slot) + "\n\n" + fence + '\n';
-        for (std::string_view line : Lines(memo.text)) {
-            out += line;
-            out += '\n';
-        }
-        out += fence + '\n';
+        out += "## メモ " + std::to_string(memo.slot) + "\n\n" + Fenced(memo.text);
+        if (!memo.source.empty()) out += "\nマクロ:\n\n" + Fenced(memo.source);
     }
     return out;
 }

@@ -40,13 +40,15 @@ int AddMemoFromText(Program& p, const std::string& text,
 
 // A start made by `--new` when no program ran: the memo is added after the start-up; the empty
 // editor that a start without memos shows is closed again, since the new memo is there now.
-int AddMemoAtStart(Program& p, const std::string& text);
+int AddMemoAtStart(Program& p, const std::string& text,
+                   const std::function<void(int slot, bool saved)>& saved = {});
 
 // One memo as the command line and the bus list it.
 struct MemoListing {
     int slot = 0;
     TwipRect rect;
-    std::string text;  // the memo's own text: the macro source while macro execution is on
+    std::string text;    // the text as the memo shows it (a macro memo's expanded text)
+    std::string source;  // a macro memo's macro source; empty for every other memo
 };
 std::vector<MemoListing> ListMemos(const Program& p);
 
@@ -54,8 +56,9 @@ std::vector<MemoListing> ListMemos(const Program& p);
 // line breaks as \n, tabs as \t and backslashes as \\ so that every memo stays on one line.
 std::string ListingLine(const MemoListing& memo);
 
-// Every memo as Markdown: a heading per memo and its text in a fence longer than any run of
-// backticks in it, so that the text comes back as it was.
+// Every memo as Markdown: a heading per memo and its shown text in a fence longer than any run of
+// backticks in it, so that the text comes back as it was; a macro memo's source follows after a
+// line "マクロ:" in a fence of its own.
 std::string ExportMarkdown(const std::vector<MemoListing>& memos);
 
 // The first line of a text, cut to maxChars characters with "…" when longer; "（空）" when empty.
