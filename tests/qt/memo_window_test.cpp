@@ -107,6 +107,19 @@ TEST_F(QtMemoWindowTest, IsAnOrdinaryFramelessWindowShownOnlyWhenAsked) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// The core learns where the window is from Qt, which follows the window system's notifications;
+// a hidden window is nowhere.
+TEST_F(QtMemoWindowTest, TellsWhereTheWindowIsShown) {
+    auto memo = MakeMemo();
+    EXPECT_FALSE(memo->ShownTopLeft());
+    memo->Show();
+    EXPECT_EQ(memo->ShownTopLeft(), (PixelPoint{100, 20}));
+    memo->SetGeometry(TwipRect{3000, 1500, 3000, 1500});
+    EXPECT_EQ(memo->ShownTopLeft(), (PixelPoint{200, 100}));
+    memo->Hide();
+    EXPECT_FALSE(memo->ShownTopLeft());
+}
+
 // A screen reader finds each memo as a note named by its first line, its whole text readable.
 TEST_F(QtMemoWindowTest, AScreenReaderReadsTheShownText) {
     struct Row {
