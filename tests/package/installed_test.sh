@@ -26,7 +26,9 @@ case "$status" in
     "" | "un "*) ;;
     *) skip "a kamiba package is on this system already (dpkg status '$status'); the check would replace and purge it" ;;
 esac
-[ ! -e /usr/bin/kamiba ] || skip "/usr/bin/kamiba exists and is no package's; the check would not know what is its own"
+other=$(command -v kamiba || true)
+[ -z "$other" ] && [ ! -e /usr/bin/kamiba ] ||
+    skip "a kamiba of no package is here already (${other:-/usr/bin/kamiba}); the check could not tell it from the package's"
 
 WORK=$(mktemp -d /tmp/kamiba-package-check.XXXXXX)
 FAILURES=0
