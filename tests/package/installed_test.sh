@@ -19,6 +19,7 @@ command -v Xvfb >/dev/null && command -v dbus-run-session >/dev/null ||
     { echo "Xvfb and dbus-run-session are needed (scripts/setup installs them)" >&2; exit 1; }
 
 # One check at a time on a machine: two would install and purge under each other.
+mkdir -p /run/lock
 exec 9>/run/lock/kamiba-package-check.lock
 flock 9
 status=$(dpkg-query -W -f='${db:Status-Abbrev}' kamiba 2>/dev/null)
