@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` of the build into a temporary prefix holds the binary, the desktop
-# entry (valid), the icons, the manual page and nothing else; the installed binary switches its
-# autostart entry on and off.
+# entry (valid), the icons, the manual page, the AppStream metadata (valid) and nothing else; the
+# installed binary switches its autostart entry on and off.
 set -u
 BUILD=${1:?usage: $0 path/to/build}
 WORK=$(mktemp -d /tmp/kamiba-install.XXXXXX)
@@ -13,12 +13,15 @@ fail() {
 }
 
 command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate is missing (desktop-file-utils)" >&2; exit 1; }
+command -v appstreamcli >/dev/null || { echo "appstreamcli is missing (appstream)" >&2; exit 1; }
+# The library folder of this build: lib by default, lib/<triplet> in the Debian package's build.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 
 PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log" >&2; exit 1; }
 
 expected="bin/kamiba
-lib/kamiba/kamiba_gui.so
+${libdir:-lib}/kamiba/kamiba_gui.so
 share/applications/kamiba.desktop
 share/icons/hicolor/128x128/apps/kamiba.png
 share/icons/hicolor/16x16/apps/kamiba.png
@@ -27,7 +30,8 @@ share/icons/hicolor/32x32/apps/kamiba.png
 share/icons/hicolor/48x48/apps/kamiba.png
 share/icons/hicolor/64x64/apps/kamiba.png
 share/icons/hicolor/scalable/apps/kamiba.svg
-share/man/man1/kamiba.1"
+share/man/man1/kamiba.1
+share/metainfo/org.kamiba.kamiba.metainfo.xml"
 actual=$(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "install tree differs:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -40,6 +44,16 @@ for line in 'Name[ja]=かみば' 'Comment[ja]=画面にメモが貼れます。'
     grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
 grep -q '^Name=' "$entry" && grep -q '^Comment=' "$entry" || fail "the desktop entry lacks an English name or comment"
+
+# The metadata and the desktop entry it launches, checked together as a software centre reads them;
+# not even a pedantic hint is let through.
+if ! appstreamcli validate-tree --pedantic --no-net "$PREFIX" >"$WORK/appstream.log" 2>&1 ||
+    grep -qE '^ *[EWIP]: ' "$WORK/appstream.log"; then
+    fail "the AppStream metadata is not valid: $(cat "$WORK/appstream.log")"
+fi
+metainfo="$PREFIX/share/metainfo/org.kamiba.kamiba.metainfo.xml"
+grep -qF '<launchable type="desktop-id">kamiba.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream metadata does not launch kamiba.desktop"
 
 # Each PNG is drawn at its own size from the SVG.
 for size in 16 32 48 64 128 256; do
