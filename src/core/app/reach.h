@@ -30,11 +30,19 @@ CheckedText CheckIncomingText(std::string_view bytes);
 // The message for a refusal, in the program's language.
 std::string RefusalMessage(TextRefusal refusal);
 
-// A new memo with this text (already checked), made as 貼り付け makes one: at the place a new memo
-// takes below the editor, with the editor's font and colours, no picture and default options. The
-// editor is left as it is. Saves, then calls saved(slot, whether the save succeeded) when given,
-// before the window is shown, so that a caller waiting for the answer waits for no drawing; returns
-// the new memo's slot.
+// Where a memo from outside goes: the place a new memo takes below the editor (as 貼り付け puts
+// one), or else the first free place of a cascade from there, one new-memo offset right and down at
+// each step and again from the top of the screen's free area, a step further right, past its bottom or
+// right edge. A place is free when it lies on that area, no memo's top-left corner stands within a
+// step of it and, while the editor is open, the memo would not cover the editor. With no free place
+// in reach it is the first place.
+TwipRect PlaceFromOutside(Program& p);
+
+// A new memo with this text (already checked), made as 貼り付け makes one, at PlaceFromOutside,
+// with the editor's font and colours, no picture and default options. The editor is left as it is
+// (its text, place, margins and menus) and no memo is made topmost above it. Saves, then calls saved(slot,
+// whether the save succeeded) when given, before the window is shown, so that a caller waiting for the answer
+// waits for no drawing; returns the new memo's slot.
 int AddMemoFromText(Program& p, const std::string& text,
                     const std::function<void(int slot, bool saved)>& saved = {});
 
