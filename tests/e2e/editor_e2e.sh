@@ -107,4 +107,36 @@ if [ "$WM" = openbox ]; then
     wait_for 5 editor_hidden || fail "the editor did not open again after its close"
 fi
 
+# --- The height of a memo through the editor, from the first opening (which makes the editor) on: a
+# narrow memo in the default font, where the pop-up's menu would take a row of the menu bar.
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null
+record 0000000000 1500 1500 3765 915 narrow "DejaVu Sans Mono" 9 >"$INI"
+start_kamiba
+wait_for 15 windows_at_least "$APP_PID" 1 || { fail "the narrow memo did not appear"; e2e_finish editor_e2e; }
+heights() { settings_text | cut -d, -f5 | tr '\n' ' '; }
+editor_heights=()
+for opening in first second; do
+    # Each double-click opens the editor, also after Esc closed it.
+    xdotool mousemove 150 130 click --repeat 2 --delay 80 1
+    wait_for 5 editor_shown || fail "the $opening double-click did not open the editor"
+    sleep 0.3
+    read -r _ _ _ h <<<"$(geometry "$(other_windows | head -n 1)")"
+    editor_heights+=("$h")
+    xdotool key Escape
+    wait_for 5 editor_hidden || fail "Esc left the editor open"
+    sleep 0.3
+done
+[ "${editor_heights[0]}" = "${editor_heights[1]}" ] ||
+    fail "the first opening gave the editor another height: ${editor_heights[*]}"
+for n in 1 2; do
+    popup_choose 150 130 メモ-新規
+    wait_for 5 editor_shown || fail "メモ-新規 did not open the editor"
+    sleep 0.3
+    xdotool type --delay 20 "new$n"
+    xdotool key ctrl+Return
+    wait_for 5 file_has "new$n" || fail "Ctrl+Enter did not paste new$n"
+done
+[ "$(heights)" = "915 915 915 " ] || fail "new memos changed height: $(heights)"
+
 e2e_finish editor_e2e
