@@ -1,6 +1,8 @@
 #include "qt/gui_main.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "qt/event_sink.h"
 #include "qt/font_names.h"
 #include "qt/fonts.h"
+#include "qt/help_window.h"
 #include "qt/language.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -74,6 +77,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     if (!arguments.isEmpty()) arguments.removeFirst();
     // The memo's text is no part of the start-up's command line: a "/exit" in it is no switch.
     if (memoToAdd) arguments = kamiba::WithoutRemoteOptions(arguments);
+    // The first start (no settings file yet) a user makes, not a script's `--new`, opens the help.
+    const bool firstStart =
+        !memoToAdd &&
+        !QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
     bool running = false;
     platform.Gate().DeliverAlways(
         [&](kamiba::EventSink&) { running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments)); });
@@ -97,5 +104,7 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     }
     kamiba::TrayIcon tray(program, platform.Gate());
     tray.Show();
+    if (firstStart)
+        kamiba::ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
     return app.exec();
 }

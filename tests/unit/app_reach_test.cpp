@@ -326,3 +326,66 @@ TEST_F(ReachTest, AMemoFromOutsideLeavesTheOpenEditorUncoveredAndTheEditAsItWas)
 
 }  // namespace
 }  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+TEST_F(ReachTest, ANewMemoFromTheClipboardTakesItsCheckedText) {
+    StartWith({Record("first")});
+    platform.editor.visible = false;
+    struct Row {
+        const char* name;
+        std::string clipboard;
+        bool made;
+        std::string textOrMessage;
+    };
+    const std::vector<Row> rows = {
+        {"text with quotes and line breaks", "say \"hi\"\nthere", true, "say 'hi'\r\nthere"},
+        {"empty clipboard", "", false, "クリップボードに文字がありません。"},
+        {"a NUL", std::string("a\0b", 3), false, "クリップボードの文字はメモにできません。"},
+        {"too long", std::string(kMaxIncomingTextChars + 1, 'x'), false,
+         "クリップボードの文字が長すぎて、メモにできません。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.messages.clear();
+        platform.clipboard = row.clipboard;
+        const int before = CountMemos(*program);
+        const int slot = NewMemoFromClipboard(*program);
+        EXPECT_EQ(CountMemos(*program), before + (row.made ? 1 : 0));
+        if (row.made) {
+            EXPECT_EQ(MemoAt(slot).label1.caption, row.textOrMessage);
+            EXPECT_NE(Settings().find("say 'hi'"), std::string::npos);
+            EXPECT_TRUE(platform.messages.empty());
+        } else {
+            EXPECT_EQ(slot, -1);
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages[0].text, row.textOrMessage);
+        }
+    }
+}
+
+TEST_F(ReachTest, HidingAllMemosTakesThemOffTheScreenWithoutTouchingTheFile) {
+    StartWith({Record("one"), Record("topmost", 5000, 1000, 3000, 1500, "0000001000")});
+    platform.editor.visible = false;
+    ForgetSettings();
+    HideAllMemos(*program);
+    EXPECT_FALSE(Window(0)->visible);
+    EXPECT_FALSE(Window(1)->visible);
+    EXPECT_TRUE(program->MemosHidden);
+    EXPECT_FALSE(SettingsWritten());
+    // A memo made meanwhile is shown; the others stay hidden.
+    const int made = AddMemoFromText(*program, "new");
+    EXPECT_TRUE(Window(made)->visible);
+    EXPECT_FALSE(Window(0)->visible);
+    ForgetSettings();
+    ShowAllMemos(*program);
+    EXPECT_TRUE(Window(0)->visible);
+    EXPECT_TRUE(Window(1)->visible);
+    EXPECT_TRUE(Window(1)->topmost);
+    EXPECT_FALSE(program->MemosHidden);
+    EXPECT_FALSE(SettingsWritten());
+}
+
+}  // namespace
+}  // namespace kamiba

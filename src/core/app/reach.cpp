@@ -263,6 +263,37 @@ void ShowEditorForNewMemo(Program& p) {
     p.DragState = DragStage::Idle;
 }
 
+int NewMemoFromClipboard(Program& p) {
+    const std::string text = p.platform.ClipboardText();
+    if (text.empty()) {
+        ShowInformation(p, "クリップボードに文字がありません。");
+        return -1;
+    }
+    const CheckedText checked = CheckIncomingText(text);
+    if (checked.refusal != TextRefusal::None) {
+        ShowInformation(p, checked.refusal == TextRefusal::TooLong
+                               ? "クリップボードの文字が長すぎて、メモにできません。"
+                               : "クリップボードの文字はメモにできません。");
+        return -1;
+    }
+    return AddMemoFromText(p, checked.text);
+}
+
+void HideAllMemos(Program& p) {
+    p.MemosHidden = true;
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window) m.window->Hide();
+    });
+}
+
+void ShowAllMemos(Program& p) {
+    p.MemosHidden = false;
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window) m.window->Show();
+    });
+    if (!p.platform.Editor().IsVisible()) ApplyTopmostFlags(p);
+}
+
 std::vector<int> SearchMemosCommand(Program& p) {
     const std::optional<std::string> query =
         p.platform.InputPrompt("探す言葉を入れてください。", std::string(kProgramTitle), "");

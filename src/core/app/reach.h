@@ -77,6 +77,18 @@ std::vector<int> FindMemos(const Program& p, std::string_view query);
 // when the current slot is free); with no memo the editor is shown as it stands.
 void ShowEditorForNewMemo(Program& p);
 
+// クリップボードから新しいメモ: a new memo from outside with the clipboard's text, checked as any text
+// from outside; says so when the clipboard holds no text or one no memo can take. The slot, or -1.
+int NewMemoFromClipboard(Program& p);
+
+// すべて隠す: every memo leaves the screen (the file is not changed) until ShowAllMemos. Memos made
+// meanwhile are shown.
+void HideAllMemos(Program& p);
+
+// すべて表示: every memo is on the screen again, the topmost ones on top (while the editor is open, once
+// it closes).
+void ShowAllMemos(Program& p);
+
 // 探す…: asks for the words and returns the memos that hold them; says so when none does, and
 // returns nothing when the prompt is cancelled.
 std::vector<int> SearchMemosCommand(Program& p);
