@@ -385,6 +385,15 @@ TEST_F(ReachTest, HidingAllMemosTakesThemOffTheScreenWithoutTouchingTheFile) {
     EXPECT_TRUE(Window(1)->topmost);
     EXPECT_FALSE(program->MemosHidden);
     EXPECT_FALSE(SettingsWritten());
+
+    // Shown again while the editor is open: nothing stays above it.
+    OnLabelDoubleClick(*program, 0);
+    HideAllMemos(*program);
+    platform.editor.visible = true;
+    ShowAllMemos(*program);
+    EXPECT_TRUE(Window(1)->visible);
+    EXPECT_FALSE(Window(1)->topmost);
+    EXPECT_TRUE(platform.editor.visible);
 }
 
 }  // namespace

@@ -291,7 +291,12 @@ void ShowAllMemos(Program& p) {
     ForEachMemoInUse(p, [](int, Memo& m) {
         if (m.window) m.window->Show();
     });
-    if (!p.platform.Editor().IsVisible()) ApplyTopmostFlags(p);
+    // The memos come back under an open editor: it goes on top again.
+    if (p.platform.Editor().IsVisible()) {
+        p.platform.Editor().Show();
+    } else {
+        ApplyTopmostFlags(p);
+    }
 }
 
 std::vector<int> SearchMemosCommand(Program& p) {

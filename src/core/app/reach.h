@@ -85,8 +85,8 @@ int NewMemoFromClipboard(Program& p);
 // meanwhile are shown.
 void HideAllMemos(Program& p);
 
-// すべて表示: every memo is on the screen again, the topmost ones on top (while the editor is open, once
-// it closes).
+// すべて表示: every memo is on the screen again, the topmost ones on top; an open editor is raised above
+// them (the topmost memos come back once it closes).
 void ShowAllMemos(Program& p);
 
 // 探す…: asks for the words and returns the memos that hold them; says so when none does, and
