@@ -11,9 +11,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -60,6 +62,23 @@ void PrepareDialog(QWidget& dialog) {
     dialog.winId();
     KeepOutOfTaskList(dialog.windowHandle());
     dialog.installEventFilter(new KeepShown(&dialog));
+}
+
+int TitleRoom(const QWidget& dialog) {
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(dialog.windowTitle()) * 5 / 4 + 6 * metrics.height();
+}
+
+void MakeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        box.setMinimumWidth(TitleRoom(box));
+        return;
+    }
+    grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
 }
 
 QStringList ConvertFileFilter(const std::string& filter) {

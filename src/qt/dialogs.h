@@ -15,6 +15,7 @@ class QByteArray;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 
 namespace kamiba {
 
@@ -24,6 +25,15 @@ namespace kamiba {
 // carries the program's icon (memo windows carry none: an icon on each would cost the X server
 // several pixmaps per memo, and the program an idle timer). Call it before the dialog is shown.
 void PrepareDialog(QWidget& dialog);
+
+// The width a dialog needs for its title to read whole in the frame the window manager draws: the
+// title in a bold face a quarter larger than the dialog's own (window managers draw titles larger and
+// bold), and room for the frame's icon and buttons.
+int TitleRoom(const QWidget& dialog);
+
+// Keeps a message box at least TitleRoom wide. A message box sets its own fixed size when shown, from
+// its layout's minimum: the room goes into the layout.
+void MakeRoomForTitle(QMessageBox& box);
 
 // A filter of the form "description|patterns|description|patterns|" as file-dialog name filters
 // "description (pattern pattern)"; patterns are separated by ";" in the old form.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "qt/event_sink.h"
 #include "qt/font_names.h"
 #include "qt/fonts.h"
+#include "qt/help_window.h"
 #include "qt/language.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
@@ -83,6 +85,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
         kamiba::ReportStart(reportFd, "held");
         return 1;
     }
+    // The first start (no settings file yet) a user makes, not a script's `--new`, opens the help.
+    const bool firstStart =
+        !memoToAdd &&
+        !QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
     bool running = false;
     platform.Gate().DeliverAlways(
         [&](kamiba::EventSink&) { running = kamiba::StartUp(program, kamiba::JoinCommandLine(arguments)); });
@@ -115,5 +121,7 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     }
     kamiba::TrayIcon tray(program, platform.Gate());
     tray.Show();
+    if (firstStart)
+        kamiba::ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
     return app.exec();
 }

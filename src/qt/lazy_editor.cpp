@@ -26,7 +26,6 @@ EditorWidget& LazyEditor::Widget() {
     if (!caption_.empty()) w.SetCaption(caption_);
     if (font_) w.SetFont(*font_);
     if (colors_) w.SetColors(colors_->first, colors_->second);
-    if (geometry_) w.SetGeometry(*geometry_);
     if (textBoxRect_) w.SetTextBoxRect(*textBoxRect_);
     w.SetText(text_);
     if (allSelected_) w.SelectAllText();
@@ -69,16 +68,13 @@ void LazyEditor::SetCaption(const std::string& caption) {
 
 TwipRect LazyEditor::Geometry() const {
     if (widget_) return widget_->Geometry();
-    if (geometry_) return *geometry_;
     return PixelsToTwips(TwipsToPixels(design::kEditorRect, tppX_, tppY_), tppX_, tppY_);
 }
 
 void LazyEditor::SetGeometry(const TwipRect& rect) {
-    if (widget_) {
-        widget_->SetGeometry(rect);
-    } else {
-        geometry_ = rect;
-    }
+    // The program places the editor only to open it: the margins it measures next must be those of
+    // the real window, its frame and its menu bar.
+    Widget().SetGeometry(rect);
 }
 
 TwipSize LazyEditor::ClientSize() const {

@@ -16,8 +16,9 @@ namespace kamiba {
 // shows only memos, and the editor's menu bar, edit box and fonts cost nothing until the editor or
 // the pop-up menu opens. Until then it keeps what the program tells it (caption, place, text,
 // font, colours, menu states) and gives it to the window when that is made. The sizes it answers
-// before that are those of the window as placed, without a frame or menu bar: the program measures
-// the editor's margins again when it opens over a memo or pastes from it.
+// before that are those of the designed window, without a frame or menu bar; placing the editor
+// (which the program does only to open it over a memo) makes the window, so that the margins
+// measured at the opening are the real ones.
 class LazyEditor final : public EditorWindow {
 public:
     LazyEditor(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tppY);
@@ -57,7 +58,6 @@ private:
 
     // Kept until the window is made.
     std::string caption_;
-    std::optional<TwipRect> geometry_;
     std::optional<TwipRect> textBoxRect_;
     std::string text_;
     bool allSelected_ = false;

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -190,6 +192,7 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
                     DialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
     PrepareDialog(box);
+    MakeRoomForTitle(box);
     PlaceOnMemoScreen(box);
     box.exec();
 }
@@ -204,6 +207,11 @@ std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, c
     dialog.setWindowTitle(ShownTitle(title));
     dialog.setLabelText(CoreTextToDisplay(message));
     dialog.setTextValue(CoreTextToDisplay(defaultText));
+    // Its layout sets its own minimum size: the room for the title goes into the edit field.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(TitleRoom(dialog) - margins.left() - margins.right());
+    }
     PlaceOnMemoScreen(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return ToStdString(dialog.textValue());
@@ -240,6 +248,10 @@ std::optional<std::string> QtPlatform::FileOpenDialog(const std::string& title, 
     PrepareDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog on every desktop: a desktop's dialog would read the patterns from the old
+    // descriptions (or cut them at the first bracket), and the first entry would lose the pictures
+    // its description does not name.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The old descriptions name their patterns already; Qt's own list after them is not shown again.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = ConvertFileFilter(filter);

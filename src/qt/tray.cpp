@@ -1,6 +1,7 @@
 #include "qt/tray.h"
 
 #include <QAction>
+#include <QFile>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include "app/reach.h"
 #include "model/memo_set.h"
 #include "qt/convert.h"
+#include "qt/help_window.h"
 #include "qt/memo_reach.h"
 #include "qt/program_icon.h"
 
@@ -41,6 +43,10 @@ void FillTrayMenu(QMenu& menu, Program& program, EventGate& gate) {
         ShowEditorForNewMemo(*p);
         ActivateEditor(*p);
     });
+    AddItem(menu, QStringLiteral("クリップボードから新しいメモ"), gate, [p] {
+        const int slot = NewMemoFromClipboard(*p);
+        if (slot >= 0) RaiseAndFlashMemos(*p, {slot});
+    });
     menu.addSeparator();
     int listed = 0;
     int more = 0;
@@ -61,7 +67,14 @@ void FillTrayMenu(QMenu& menu, Program& program, EventGate& gate) {
     if (listed > 0) menu.addSeparator();
     AddItem(menu, QStringLiteral("探す…"), gate, [p] { Search(*p); });
     AddItem(menu, QStringLiteral("すべてのメモを前面へ"), gate, [p] { RaiseAllMemos(*p); });
+    // Only the one that changes something is on.
+    AddItem(menu, QStringLiteral("すべて隠す"), gate, [p] { HideAllMemos(*p); });
+    menu.actions().back()->setEnabled(!program.MemosHidden && CountMemos(program) > 0);
+    AddItem(menu, QStringLiteral("すべて表示"), gate, [p] { ShowAllMemos(*p); });
+    menu.actions().back()->setEnabled(program.MemosHidden);
     menu.addSeparator();
+    AddItem(menu, QStringLiteral("使い方"), gate,
+            [p] { ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(p->Settings.Path()))); });
     AddItem(menu, QStringLiteral("かみば終了"), gate, [p] { QuitProgram(*p); });
 }
 

@@ -31,7 +31,8 @@ file_has() { iconv -f CP932 -t UTF-8 "$INI" 2>/dev/null | grep -q "$1"; }
 start_kamiba
 wait_for 15 editor_shown || { fail "no editor at the first start"; e2e_finish editor_e2e; }
 sleep 0.5
-read -r x y w h <<<"$(geometry "$(other_windows | head -n 1)")"
+# The short help of a first start stands beside it: the editor is the window with the program's title.
+read -r x y w h <<<"$(geometry "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name 'Ver 1\.10' | head -n 1)")"
 [ "$(pixel $((x + 5)) $((y + h - 2)))" = "#FFFF80" ] ||
     fail "the edit box does not reach the bottom of the editor (pixel $(pixel $((x + 5)) $((y + h - 2))))"
 kill "$APP_PID"
@@ -106,5 +107,47 @@ if [ "$WM" = openbox ]; then
     xdotool key Escape
     wait_for 5 editor_hidden || fail "the editor did not open again after its close"
 fi
+
+# --- The height of a memo through the editor, from the first opening (which makes the editor) on: a
+# narrow memo in the default font, where the pop-up's menu would take a row of the menu bar.
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null
+record 0000000000 1500 1500 3765 915 narrow "DejaVu Sans Mono" 9 >"$INI"
+start_kamiba
+wait_for 15 windows_at_least "$APP_PID" 1 || { fail "the narrow memo did not appear"; e2e_finish editor_e2e; }
+heights() { settings_text | cut -d, -f5 | tr '\n' ' '; }
+# Under a window manager the editor comes up above the memo it opens over, the active window.
+on_top() {
+    [ "$WM" = openbox ] || return 0
+    local editor memo stacking
+    editor=$(printf '0x%x' "$(other_windows | head -n 1)")
+    memo=$(printf '0x%x' "$(memo_windows | head -n 1)")
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | cut -d# -f2 | tr -d ' ,' | sed 's/0x/ 0x/g')
+    [[ "$stacking" == *"$memo"*"$editor"* ]] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$editor" ]
+}
+editor_heights=()
+for opening in first second third; do
+    # Each double-click opens the editor, also after Esc or Ctrl+Enter closed it.
+    xdotool mousemove 150 130 click --repeat 2 --delay 80 1
+    wait_for 5 editor_shown || fail "the $opening double-click did not open the editor"
+    sleep 0.3
+    wait_for 2 on_top || fail "the $opening editor is not the active window above the memo"
+    read -r _ _ _ h <<<"$(geometry "$(other_windows | head -n 1)")"
+    editor_heights+=("$h")
+    if [ "$opening" = second ]; then xdotool key ctrl+Return; else xdotool key Escape; fi
+    wait_for 5 editor_hidden || fail "the key left the $opening editor open"
+    sleep 0.3
+done
+[ "${editor_heights[0]}" = "${editor_heights[1]}" ] && [ "${editor_heights[1]}" = "${editor_heights[2]}" ] ||
+    fail "the openings gave the editor other heights: ${editor_heights[*]}"
+for n in 1 2; do
+    popup_choose 150 130 メモ-新規
+    wait_for 5 editor_shown || fail "メモ-新規 did not open the editor"
+    sleep 0.3
+    xdotool type --delay 20 "new$n"
+    xdotool key ctrl+Return
+    wait_for 5 file_has "new$n" || fail "Ctrl+Enter did not paste new$n"
+done
+[ "$(heights)" = "915 915 915 " ] || fail "new memos changed height: $(heights)"
 
 e2e_finish editor_e2e

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With no settings file, "/exit" ends the program without showing any window; without it the editor
-# appears.
+# appears, with the short help of a first start.
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
@@ -19,8 +19,9 @@ status=$?
 [ -e "$INI" ] && fail "a settings file was written"
 
 start_kamiba
-wait_for 15 windows_exactly "$APP_PID" 1 || fail "the editor did not appear"
-editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
-[ "$(xdotool getwindowname "$editor")" = "かみば　Ver 1.10 For Windows" ] || fail "editor caption"
+# The editor, and the short help of a first start.
+wait_for 15 windows_exactly "$APP_PID" 2 || fail "the editor and the help did not appear"
+names=$(for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do xdotool getwindowname "$w"; done | sort)
+[ "$names" = "$(printf '%s\n' "かみば　Ver 1.10 For Windows" "かみば　使い方" | sort)" ] || fail "windows: $names"
 
 e2e_finish exit_e2e

@@ -28,6 +28,17 @@ wait_for 10 workarea_ready || { echo "the panel set no strut" >&2; xprop -root _
 for i in 0 1 2 3; do record 0000000000 $((1500 * i)) 1500 4500 3750 "メモ$i"; done >"$INI"
 start_kamiba /right
 wait_for 15 windows_at_least "$APP_PID" 4 || { fail "the memos did not appear"; e2e_finish panel_e2e; }
+# The program says once that it lined the memos up, and where the old arrangement is kept.
+message() { xdotool search --all --onlyvisible --pid "$APP_PID" --name 'Ver 1\.10' 2>/dev/null | head -n 1; }
+message_shown() { [ -n "$(message)" ]; }
+message_gone() { ! message_shown; }
+if wait_for 10 message_shown; then
+    xdotool windowfocus --sync "$(message)" 2>/dev/null
+    xdotool key Return
+    wait_for 5 message_gone || fail "the message did not close"
+else
+    fail "no message about the arrangement"
+fi
 
 inside_area() {
     local n=0 x y w h

@@ -5,9 +5,21 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
 start_kamiba
-wait_for 15 windows_exactly "$APP_PID" 1 || fail "the editor did not appear"
-read -r ex ey ew eh <<<"$(mapped_windows "$APP_PID" | head -n 1)"
-editor=$(xdotool search --onlyvisible --pid "$APP_PID" | head -n 1)
+# The first start: the editor, and beside it the short help, which leaves the keyboard to the editor.
+named() { xdotool search --all --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -n 1; }
+help_shown() { [ -n "$(named '使い方')" ]; }
+help_gone() { ! help_shown; }
+wait_for 15 windows_exactly "$APP_PID" 2 || fail "the editor and the help did not appear"
+wait_for 5 help_shown || fail "no help at the first start"
+editor=$(named 'Ver 1\.10')
+read -r ex ey ew eh <<<"$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x = $4}
+    /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')"
+help=$(named '使い方')
+read -r hx _ <<<"$(xwininfo -id "$help" | awk '/Absolute upper-left X/ {x = $4} END {print x}')"
+((hx >= ex + ew)) || fail "the help covers the editor (help at x $hx, editor $ex + $ew)"
+xdotool windowfocus --sync "$help" 2>/dev/null
+xdotool key Escape
+wait_for 5 help_gone || fail "Esc did not close the help"
 xdotool windowfocus --sync "$editor" 2>/dev/null
 # The editor holds the program title, all selected: typing replaces it.
 # Plain keys only: xdotool types other characters by remapping a spare key, which races under load.

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <ostream>
 #include <string>
 
+#include "appearance/picture_commands.h"
 #include "qt/editor_widget.h"
 #include "qt/font_names.h"
 #include "qt/qt_platform.h"
@@ -55,6 +57,36 @@ TEST_F(QtDialogTest, MessageBoxShowsTextAndTitleWithTheInformationIconAndOk) {
     EXPECT_EQ(title, QStringLiteral("かみば　Ver 1.10 For Windows"));
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(QtDialogTest, EveryMessageIsWideEnoughForItsTitleInTheFrame) {
+    // The frame draws the title bold and often larger, beside an icon and three buttons.
+    const std::string title = "かみば　Ver 1.10 For Windows";
+    struct Row {
+        const char* name;
+        std::function<void(QtPlatform&)> open;
+    };
+    const std::vector<Row> rows = {
+        {"a one-character message", [&](QtPlatform& p) { p.MessageBox("x", title); }},
+        {"a short message", [&](QtPlatform& p) { p.MessageBox("データの書き込みに失敗しました。", title); }},
+        {"an input prompt", [&](QtPlatform& p) { p.InputPrompt("x", title, ""); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int width = 0;
+        int needed = 0;
+        WhenModal([&](QWidget* w) {
+            Spin(50);
+            QFont bold = w->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            needed = metrics.horizontalAdvance(w->windowTitle()) + 4 * metrics.height();
+            width = w->width();
+            static_cast<QDialog*>(w)->reject();
+        });
+        row.open(platform);
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST_F(QtDialogTest, InputPromptOkGivesTheTextCancelGivesNothing) {
@@ -366,6 +398,58 @@ TEST_F(QtDialogTest, FileOpenDialogGivesTheChosenFile) {
     EXPECT_EQ(platform.FileOpenDialog("t", "All|*.*|", file.toStdString()), std::nullopt);
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(name, QStringLiteral("絵.bmp"));
+}
+
+TEST_F(QtDialogTest, ThePictureDialogsFirstEntryShowsEveryPictureTheProgramReads) {
+    const QDir folder(dir.path());
+    const QStringList pictures = {QStringLiteral("a.bmp"),  QStringLiteral("b.rle"), QStringLiteral("c.ico"),
+                                  QStringLiteral("d.wmf"),  QStringLiteral("e.png"), QStringLiteral("f.jpg"),
+                                  QStringLiteral("g.jpeg"), QStringLiteral("h.gif")};
+    for (const QString& name : pictures + QStringList{QStringLiteral("i.txt")}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString shownEntry;
+    QStringList listed;
+    QStringList againListed;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        // Qt's own dialog, whatever the desktop offers: its filters are the ones given.
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        shownEntry = types->itemText(0);
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        // The folder is read in the background: the list fills in a moment.
+        const auto rows = [&] {
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                names << view->model()->index(r, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        WaitFor([&] { return rows().size() >= pictures.size(); });
+        Spin(100);
+        listed = rows();
+        // Chosen again after another entry, as a user goes back to it.
+        for (int entry : {1, 0}) {
+            types->setCurrentIndex(entry);
+            emit types->activated(entry);
+            emit types->textActivated(types->itemText(entry));
+            Spin(200);
+        }
+        againListed = rows();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(platform.FileOpenDialog("", std::string(kPictureFileFilter),
+                                      folder.filePath(QStringLiteral("a.bmp")).toStdString()),
+              std::nullopt);
+    EXPECT_EQ(shownEntry, QStringLiteral("すべてのグラフィック(*.bmp;*.rle;*.ico;*.wmf)"));
+    EXPECT_EQ(listed, pictures);
+    EXPECT_EQ(againListed, pictures);
 }
 
 // Every modal thing the platform opens: while it is open, neither a tick that falls due nor a menu

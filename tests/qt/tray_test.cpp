@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "app/handlers.h"
 #include "model/program.h"
+#include "qt/help_window.h"
 #include "qt/memo_reach.h"
 #include "qt/memo_widget.h"
 #include "qt/program_icon.h"
@@ -53,19 +56,77 @@ protected:
 TEST_F(TrayMenuTest, ListsThirtyMemosByFirstLineThenOffersTheSearch) {
     StartWith(32);
     FillTrayMenu(menu, *program, platform.Gate());
-    QStringList expected{QStringLiteral("新しいメモ"), QStringLiteral("-"), QStringLiteral("A&&B")};
+    QStringList expected{QStringLiteral("新しいメモ"), QStringLiteral("クリップボードから新しいメモ"),
+                         QStringLiteral("-"), QStringLiteral("A&&B")};
     for (int i = 1; i < 30; ++i) expected << QStringLiteral("memo %1").arg(i);
     expected << QStringLiteral("ほか 2 枚のメモを探す…") << QStringLiteral("-") << QStringLiteral("探す…")
-             << QStringLiteral("すべてのメモを前面へ") << QStringLiteral("-") << QStringLiteral("かみば終了");
+             << QStringLiteral("すべてのメモを前面へ") << QStringLiteral("すべて隠す")
+             << QStringLiteral("すべて表示") << QStringLiteral("-") << QStringLiteral("使い方")
+             << QStringLiteral("かみば終了");
     EXPECT_EQ(Captions(), expected);
 }
 
 TEST_F(TrayMenuTest, WithoutMemosTheMenuHasOnlyItsCommands) {
     StartWith(0);
     FillTrayMenu(menu, *program, platform.Gate());
-    EXPECT_EQ(Captions(), (QStringList{QStringLiteral("新しいメモ"), QStringLiteral("-"),
-                                       QStringLiteral("探す…"), QStringLiteral("すべてのメモを前面へ"),
-                                       QStringLiteral("-"), QStringLiteral("かみば終了")}));
+    EXPECT_EQ(
+        Captions(),
+        (QStringList{QStringLiteral("新しいメモ"), QStringLiteral("クリップボードから新しいメモ"),
+                     QStringLiteral("-"), QStringLiteral("探す…"), QStringLiteral("すべてのメモを前面へ"),
+                     QStringLiteral("すべて隠す"), QStringLiteral("すべて表示"), QStringLiteral("-"),
+                     QStringLiteral("使い方"), QStringLiteral("かみば終了")}));
+    EXPECT_FALSE(Item(QStringLiteral("すべて隠す"))->isEnabled());
+    EXPECT_FALSE(Item(QStringLiteral("すべて表示"))->isEnabled());
+}
+
+TEST_F(TrayMenuTest, HideAllAndShowAllTakeTurns) {
+    StartWith(2);
+    struct Step {
+        const char* name;
+        const char* choose;
+        bool shown;
+    };
+    for (const Step& step : {Step{"hide", "すべて隠す", false}, Step{"show", "すべて表示", true}}) {
+        SCOPED_TRACE(step.name);
+        FillTrayMenu(menu, *program, platform.Gate());
+        QAction* item = Item(QString::fromUtf8(step.choose));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(MemoWidgetOf(*program, 0)->isVisible(), step.shown);
+        EXPECT_EQ(MemoWidgetOf(*program, 1)->isVisible(), step.shown);
+        FillTrayMenu(menu, *program, platform.Gate());
+        EXPECT_FALSE(Item(QString::fromUtf8(step.choose))->isEnabled());
+    }
+}
+
+TEST_F(TrayMenuTest, TheHelpSaysWhatTheMouseAndKeysDoAndWhereTheMemosAre) {
+    StartWith(1);
+    FillTrayMenu(menu, *program, platform.Gate());
+    QAction* help = Item(QStringLiteral("使い方"));
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("HelpWindow") && w->isVisible()) window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("かみば　使い方"));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "the editor keeps the keyboard";
+    const auto* text = window->findChild<QLabel*>(QStringLiteral("HelpText"));
+    ASSERT_NE(text, nullptr);
+    for (const QString& part : {QStringLiteral("ダブルクリック"), QStringLiteral("右クリック"),
+                                QStringLiteral("Ctrl+Enter"), QStringLiteral("Esc"), SettingsPath()}) {
+        EXPECT_TRUE(text->text().contains(part)) << part.toStdString();
+    }
+    // Asked again, the same window comes up; closed, it goes.
+    EXPECT_EQ(ShowHelpWindow(SettingsPath()), window);
+    QPointer<QWidget> gone(window);
+    window->close();
+    EXPECT_TRUE(WaitFor([&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone.isNull();
+    }));
 }
 
 TEST_F(TrayMenuTest, TheIconGivesAPictureWhenTheTrayAsksForOne) {

@@ -1,9 +1,11 @@
 // Memos reached from outside the memo windows: text checks, new memos, the list, export and search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/editor.h"
 #include "app/reach.h"
 #include "fake/memo_fixture.h"
 #include "model/memo_set.h"
@@ -256,6 +258,165 @@ TEST_F(ReachTest, TheAnswerComesAfterTheSaveAndBeforeTheWindowShows) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。");
     EXPECT_TRUE(Window(2)->visible);
+}
+
+}  // namespace
+}  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+bool Covers(const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+TEST_F(ReachTest, MemosFromOutsideTakeFreePlacesOfACascade) {
+    StartWith({Record("first", 6000, 5000)});
+    platform.editor.visible = false;
+    platform.editor.geometry = TwipRect{1000, 1000, 3000, 1800};
+    const TwipRect first = NewMemoPlace(*program);
+    const int stepX = program->NewMemoOffsetX;
+    const int stepY = program->NewMemoOffsetY;
+    // A memo someone left exactly on the third place of the cascade.
+    const int planted = AddMemoFromText(*program, "planted");
+    SetMemoGeometry(SlotMemo(*program, planted),
+                    TwipRect{first.left + 2 * stepX, first.top + 2 * stepY, first.width, first.height});
+
+    struct Row {
+        const char* name;
+        int steps;  // the cascade place it takes, counted from the first
+    };
+    const std::vector<Row> rows = {
+        {"the first place is free again once the planted memo moved", 0},
+        {"the first place taken: the next step", 1},
+        {"the planted memo's place is skipped", 3},
+        {"the one after", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int slot = AddMemoFromText(*program, row.name);
+        EXPECT_EQ(Geometry(slot), (TwipRect{first.left + row.steps * stepX, first.top + row.steps * stepY,
+                                            first.width, first.height}));
+    }
+    // No two memos share a corner.
+    ForEachMemoInUse(*program, [&](int a, const Memo& ma) {
+        ForEachMemoInUse(*program, [&](int b, const Memo& mb) {
+            if (a < b) {
+                EXPECT_FALSE(ma.left == mb.left && ma.top == mb.top) << a << " " << b;
+            }
+        });
+    });
+}
+
+TEST_F(ReachTest, TheCascadeStartsAgainAtTheTopPastTheBottomOfTheFreeArea) {
+    StartWith({Record("first", 100, 100)});
+    platform.availableRect = TwipRect{0, 0, 9600, 2800};
+    platform.editor.visible = false;
+    platform.editor.geometry = TwipRect{1000, 1000, 3000, 1800};
+    std::vector<TwipRect> places;
+    for (int i = 0; i < 12; ++i) places.push_back(Geometry(AddMemoFromText(*program, "m")));
+    for (const TwipRect& r : places) {
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.top + r.height, 2800);
+        EXPECT_LE(r.left + r.width, 9600);
+    }
+    // The cascade went back up to the top of the area.
+    EXPECT_TRUE(std::any_of(places.begin(), places.end(),
+                            [&](const TwipRect& r) { return r.top < places.front().top; }));
+}
+
+TEST_F(ReachTest, AMemoFromOutsideLeavesTheOpenEditorUncoveredAndTheEditAsItWas) {
+    StartWith(
+        {Record("edited", 1000, 1000, 3000, 1500), Record("topmost", 7000, 5000, 1500, 1000, "0000001000")});
+    OnLabelDoubleClick(*program, 0);
+    ASSERT_TRUE(platform.editor.visible);
+    ASSERT_FALSE(Window(1)->topmost);
+    const TwipRect editor = platform.editor.geometry;
+    const int marginX = program->EditorMarginX;
+    const int marginY = program->EditorMarginY;
+    // The fake's editor would measure other margins now: the opening's must stay.
+    platform.editor.frameHeight += 300;
+    const int slot = AddMemoFromText(*program, "from a script");
+    EXPECT_FALSE(Covers(Geometry(slot), editor));
+    EXPECT_FALSE(Window(1)->topmost) << "a topmost memo came back above the editor";
+    EXPECT_EQ(program->EditorMarginX, marginX);
+    EXPECT_EQ(program->EditorMarginY, marginY);
+    OnMenuCommand(*program, MenuItem::M_FILE_HARIKAE);
+    EXPECT_EQ(Geometry(0).height, 1500);
+    EXPECT_TRUE(Window(1)->topmost);
+}
+
+}  // namespace
+}  // namespace kamiba
+
+namespace kamiba {
+namespace {
+
+TEST_F(ReachTest, ANewMemoFromTheClipboardTakesItsCheckedText) {
+    StartWith({Record("first")});
+    platform.editor.visible = false;
+    struct Row {
+        const char* name;
+        std::string clipboard;
+        bool made;
+        std::string textOrMessage;
+    };
+    const std::vector<Row> rows = {
+        {"text with quotes and line breaks", "say \"hi\"\nthere", true, "say 'hi'\r\nthere"},
+        {"empty clipboard", "", false, "クリップボードに文字がありません。"},
+        {"a NUL", std::string("a\0b", 3), false, "クリップボードの文字はメモにできません。"},
+        {"too long", std::string(kMaxIncomingTextChars + 1, 'x'), false,
+         "クリップボードの文字が長すぎて、メモにできません。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.messages.clear();
+        platform.clipboard = row.clipboard;
+        const int before = CountMemos(*program);
+        const int slot = NewMemoFromClipboard(*program);
+        EXPECT_EQ(CountMemos(*program), before + (row.made ? 1 : 0));
+        if (row.made) {
+            EXPECT_EQ(MemoAt(slot).label1.caption, row.textOrMessage);
+            EXPECT_NE(Settings().find("say 'hi'"), std::string::npos);
+            EXPECT_TRUE(platform.messages.empty());
+        } else {
+            EXPECT_EQ(slot, -1);
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages[0].text, row.textOrMessage);
+        }
+    }
+}
+
+TEST_F(ReachTest, HidingAllMemosTakesThemOffTheScreenWithoutTouchingTheFile) {
+    StartWith({Record("one"), Record("topmost", 5000, 1000, 3000, 1500, "0000001000")});
+    platform.editor.visible = false;
+    ForgetSettings();
+    HideAllMemos(*program);
+    EXPECT_FALSE(Window(0)->visible);
+    EXPECT_FALSE(Window(1)->visible);
+    EXPECT_TRUE(program->MemosHidden);
+    EXPECT_FALSE(SettingsWritten());
+    // A memo made meanwhile is shown; the others stay hidden.
+    const int made = AddMemoFromText(*program, "new");
+    EXPECT_TRUE(Window(made)->visible);
+    EXPECT_FALSE(Window(0)->visible);
+    ForgetSettings();
+    ShowAllMemos(*program);
+    EXPECT_TRUE(Window(0)->visible);
+    EXPECT_TRUE(Window(1)->visible);
+    EXPECT_TRUE(Window(1)->topmost);
+    EXPECT_FALSE(program->MemosHidden);
+    EXPECT_FALSE(SettingsWritten());
+
+    // Shown again while the editor is open: nothing stays above it.
+    OnLabelDoubleClick(*program, 0);
+    HideAllMemos(*program);
+    platform.editor.visible = true;
+    ShowAllMemos(*program);
+    EXPECT_TRUE(Window(1)->visible);
+    EXPECT_FALSE(Window(1)->topmost);
+    EXPECT_TRUE(platform.editor.visible);
 }
 
 }  // namespace

@@ -51,7 +51,16 @@ TEST_P(StartUpTable, EditorArrangementAndEnd) {
     EXPECT_EQ(program->Ended, row.ended);
     EXPECT_EQ(platform.quitCalls, row.ended ? 1 : 0);
     EXPECT_EQ(platform.editor.visible, row.editorShown);
-    EXPECT_TRUE(platform.messages.empty());
+    // An arrangement the program made by itself is told once, with where the old one is kept.
+    if (row.arranged == Arranged::None) {
+        EXPECT_TRUE(platform.messages.empty());
+    } else {
+        ASSERT_EQ(platform.messages.size(), 1u);
+        const std::string& text = platform.messages[0].text;
+        EXPECT_NE(text.find(row.arranged == Arranged::Right ? "右端" : "左端"), std::string::npos) << text;
+        EXPECT_NE(text.find(platform.settingsPath + ".bak"), std::string::npos) << text;
+        EXPECT_NE(text.find("元に戻すには"), std::string::npos) << text;
+    }
 
     if (!row.memos) {
         EXPECT_EQ(program->LastMemoIndex, -1);
@@ -352,14 +361,22 @@ TEST_F(StartUpTest, AnArrangementAtStartUpKeepsTheOldFileFirst) {
         ASSERT_TRUE(Start(c.commandLine));
         EXPECT_NE(*platform.SettingsBytes(), before);
         EXPECT_EQ(ReadBytes(folder / c.keptAt), before);
-        if (c.blocked) {
-            ASSERT_EQ(platform.messages.size(), 1u);
-            EXPECT_NE(platform.messages[0].text.find((folder / c.keptAt).string()), std::string::npos)
-                << platform.messages[0].text;
-        } else {
-            EXPECT_TRUE(platform.messages.empty());
+        // The user is told where the old arrangement is (a blocked name is said by the save too).
+        ASSERT_EQ(platform.messages.size(), c.blocked ? 2u : 1u);
+        for (const auto& message : platform.messages) {
+            EXPECT_NE(message.text.find((folder / c.keptAt).string()), std::string::npos) << message.text;
         }
     }
+}
+
+TEST_F(StartUpTest, TheArrangementIsToldOnlyWhenItMovedMemos) {
+    WriteSettings(kTwoMemos);
+    ASSERT_TRUE(Start("/right"));
+    EXPECT_EQ(platform.messages.size(), 1u);
+    // The next start with the same switch finds the memos lined up already: no word.
+    platform.messages.clear();
+    ASSERT_TRUE(Start("/right"));
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(StartUpTest, AStartThatArrangesNothingKeepsNoBackup) {

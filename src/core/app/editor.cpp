@@ -83,6 +83,10 @@ void OpenEditorForMemo(Program& p) {
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
 
     UpdateMemoMenus(p);
+    // The editor in use never shows the pop-up menu in its menu bar. Hidden before the measure: on a
+    // narrow editor that menu takes a row of its own, and margins measured with it would not be
+    // those 貼り付け and 貼り替え take off again once it is gone.
+    p.Menus.SetVisible(MenuItem::M_FILE, false);
 
     // Measured at a whole number of pixels: the edit box comes in whole pixels, and a fraction in
     // the measuring height would go into the margins and take a pixel off the memo at 貼り替え.
@@ -134,13 +138,17 @@ void EditMemoCommand(Program& p) {
     p.platform.Editor().Show();
 }
 
+TwipRect PlaceBelowEditor(const Program& p) {
+    const TwipRect e = p.platform.Editor().Geometry();
+    return TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
+                    MemoHeightFromEditor(p, e.height)};
+}
+
 TwipRect NewMemoPlace(Program& p) {
     // The window system may have made the editor only when it was first shown, and told its frame
     // only then: the margins are those of the editor the memo comes from.
     MeasureEditorMargins(p);
-    const TwipRect e = p.platform.Editor().Geometry();
-    return TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
-                    MemoHeightFromEditor(p, e.height)};
+    return PlaceBelowEditor(p);
 }
 
 void PasteMemoCommand(Program& p) {

@@ -36,6 +36,9 @@ void EditMemoCommand(Program& p);
 // that the editor's height holds.
 TwipRect NewMemoPlace(Program& p);
 
+// The same place with the margins as last measured, the editor left as it is.
+TwipRect PlaceBelowEditor(const Program& p);
+
 // 貼り付け: a new memo from the editor.
 void PasteMemoCommand(Program& p);
 

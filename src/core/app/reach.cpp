@@ -1,6 +1,7 @@
 #include "app/reach.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/editor.h"
 #include "common/cp932.h"
@@ -63,7 +64,52 @@ std::vector<std::string> SearchWords(std::string_view query) {
     return words;
 }
 
+bool Overlap(const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+bool Inside(const TwipRect& r, const TwipRect& area) {
+    return r.left >= area.left && r.top >= area.top && r.left + r.width <= area.left + area.width &&
+           r.top + r.height <= area.top + area.height;
+}
+
+// How many places of the cascade a memo from outside tries before it takes the first one.
+constexpr int kCascadePlaces = 256;
+
 }  // namespace
+
+TwipRect PlaceFromOutside(Program& p) {
+    const EditorWindow& editor = p.platform.Editor();
+    const bool editing = editor.IsVisible();
+    // While the editor is open its margins stay as its opening measured them: the edit goes on.
+    const TwipRect first = editing ? PlaceBelowEditor(p) : NewMemoPlace(p);
+    const TwipRect shown = editor.Geometry();
+    const TwipRect area = p.platform.PrimaryAvailableRect();
+    const int stepX = std::max(1, p.NewMemoOffsetX);
+    const int stepY = std::max(1, p.NewMemoOffsetY);
+    const auto free = [&](const TwipRect& r) {
+        if (!Inside(r, area) || (editing && Overlap(r, shown))) return false;
+        return !AnyMemoInUse(p, [&](const Memo& m) {
+            return std::abs(m.left - r.left) < stepX && std::abs(m.top - r.top) < stepY;
+        });
+    };
+    TwipRect r = first;
+    int column = 0;
+    for (int i = 0; i < kCascadePlaces; ++i) {
+        if (free(r)) return r;
+        r.left += stepX;
+        r.top += stepY;
+        if (r.left + r.width > area.left + area.width || r.top + r.height > area.top + area.height) {
+            // Past the bottom or the right edge the cascade starts again at the top, a step further right.
+            ++column;
+            r.left = area.left + column * stepX;
+            r.top = area.top;
+            if (r.left + r.width > area.left + area.width) break;
+        }
+    }
+    return first;
+}
 
 CheckedText CheckIncomingText(std::string_view bytes) {
     // A character is at most four bytes: anything longer is refused before it is looked at.
@@ -90,7 +136,7 @@ std::string RefusalMessage(TextRefusal refusal) {
 }
 
 int AddMemoFromText(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
-    const TwipRect place = NewMemoPlace(p);
+    const TwipRect place = PlaceFromOutside(p);
     const int slot = FindFreeMemoSlot(p);
     Memo& m = SlotMemo(p, slot);
     m.tag = std::to_string(slot);
@@ -105,9 +151,12 @@ int AddMemoFromText(Program& p, const std::string& text, const std::function<voi
     if (saved) saved(slot, ok);
     SyncMemoWindow(p, slot);
     m.window->Show();
-    // While the editor is open its commands keep the states its opening gave them.
-    if (!p.platform.Editor().IsVisible()) UpdateMemoMenus(p);
-    ApplyTopmostFlags(p);
+    // While the editor is open its commands keep the states its opening gave them, and no memo
+    // stays above it.
+    if (!p.platform.Editor().IsVisible()) {
+        UpdateMemoMenus(p);
+        ApplyTopmostFlags(p);
+    }
     m.window->Repaint();
     return slot;
 }
@@ -219,6 +268,42 @@ void ShowEditorForNewMemo(Program& p) {
     p.LastMouseShift = 0;
     NewMemoCommand(p);
     p.DragState = DragStage::Idle;
+}
+
+int NewMemoFromClipboard(Program& p) {
+    const std::string text = p.platform.ClipboardText();
+    if (text.empty()) {
+        ShowInformation(p, "クリップボードに文字がありません。");
+        return -1;
+    }
+    const CheckedText checked = CheckIncomingText(text);
+    if (checked.refusal != TextRefusal::None) {
+        ShowInformation(p, checked.refusal == TextRefusal::TooLong
+                               ? "クリップボードの文字が長すぎて、メモにできません。"
+                               : "クリップボードの文字はメモにできません。");
+        return -1;
+    }
+    return AddMemoFromText(p, checked.text);
+}
+
+void HideAllMemos(Program& p) {
+    p.MemosHidden = true;
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window) m.window->Hide();
+    });
+}
+
+void ShowAllMemos(Program& p) {
+    p.MemosHidden = false;
+    ForEachMemoInUse(p, [](int, Memo& m) {
+        if (m.window) m.window->Show();
+    });
+    // The memos come back under an open editor: it goes on top again.
+    if (p.platform.Editor().IsVisible()) {
+        p.platform.Editor().Show();
+    } else {
+        ApplyTopmostFlags(p);
+    }
 }
 
 std::vector<int> SearchMemosCommand(Program& p) {

@@ -30,11 +30,19 @@ CheckedText CheckIncomingText(std::string_view bytes);
 // The message for a refusal, in the program's language.
 std::string RefusalMessage(TextRefusal refusal);
 
-// A new memo with this text (already checked), made as 貼り付け makes one: at the place a new memo
-// takes below the editor, with the editor's font and colours, no picture and default options. The
-// editor is left as it is. Saves, then calls saved(slot, whether the save succeeded) when given,
-// before the window is shown, so that a caller waiting for the answer waits for no drawing; returns
-// the new memo's slot.
+// Where a memo from outside goes: the place a new memo takes below the editor (as 貼り付け puts
+// one), or else the first free place of a cascade from there, one new-memo offset right and down at
+// each step and again from the top of the screen's free area, a step further right, past its bottom or
+// right edge. A place is free when it lies on that area, no memo's top-left corner stands within a
+// step of it and, while the editor is open, the memo would not cover the editor. With no free place
+// in reach it is the first place.
+TwipRect PlaceFromOutside(Program& p);
+
+// A new memo with this text (already checked), made as 貼り付け makes one, at PlaceFromOutside,
+// with the editor's font and colours, no picture and default options. The editor is left as it is
+// (its text, place, margins and menus) and no memo is made topmost above it. Saves, then calls saved(slot,
+// whether the save succeeded) when given, before the window is shown, so that a caller waiting for the answer
+// waits for no drawing; returns the new memo's slot.
 int AddMemoFromText(Program& p, const std::string& text,
                     const std::function<void(int slot, bool saved)>& saved = {});
 
@@ -71,6 +79,18 @@ std::vector<int> FindMemos(const Program& p, std::string_view query);
 // 新しいメモ: the editor opens empty, as メモ-新規 opens it over the current memo (the first memo
 // when the current slot is free); with no memo the editor is shown as it stands.
 void ShowEditorForNewMemo(Program& p);
+
+// クリップボードから新しいメモ: a new memo from outside with the clipboard's text, checked as any text
+// from outside; says so when the clipboard holds no text or one no memo can take. The slot, or -1.
+int NewMemoFromClipboard(Program& p);
+
+// すべて隠す: every memo leaves the screen (the file is not changed) until ShowAllMemos. Memos made
+// meanwhile are shown.
+void HideAllMemos(Program& p);
+
+// すべて表示: every memo is on the screen again, the topmost ones on top; an open editor is raised above
+// them (the topmost memos come back once it closes).
+void ShowAllMemos(Program& p);
 
 // 探す…: asks for the words and returns the memos that hold them; says so when none does, and
 // returns nothing when the prompt is cancelled.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
 #include "app/handlers.h"
@@ -46,11 +47,27 @@ bool OffScreen(const Memo& m, const std::vector<TwipRect>& screens) {
 }
 
 // An arrangement the program makes by itself: the file as it was is kept, and a drag begun on a memo
-// already shown ends, as after the arrangement commands.
-void ArrangeAtStartUp(Program& p, void (*arrange)(Program&)) {
+// already shown ends, as after the arrangement commands. When it moved memos the user is told once,
+// with why, where the old arrangement is kept and how to get it back.
+void ArrangeAtStartUp(Program& p, void (*arrange)(Program&), const std::string& why) {
     p.Settings.KeepBackupAtNextSave();
+    std::vector<TwipRect> before;
+    ForEachMemoInUse(p, [&](int, const Memo& m) {
+        before.push_back(TwipRect{m.left, m.top, m.width, m.height});
+    });
     arrange(p);
     p.DragState = DragStage::Idle;
+    std::size_t i = 0;
+    const bool moved = AnyMemoInUse(p, [&](const Memo& m) {
+        return i >= before.size() || before[i++] != TwipRect{m.left, m.top, m.width, m.height};
+    });
+    // Nothing moved (the memos stood so already), or the save failed and said so itself.
+    if (!moved || p.Settings.LastBackupNote().failed) return;
+    const std::string& keptAt = p.Settings.LastBackupNote().keptAt;
+    const std::string backup = keptAt.empty() ? p.Settings.Path() + ".bak" : keptAt;
+    ShowInformation(p, why + "\r\n\r\n前の並びは " + backup +
+                           " に残してあります。元に戻すには、かみばを終了してから、このファイルを " +
+                           p.Settings.Path() + " に上書きコピーして、かみばを起動してください。");
 }
 
 }  // namespace
@@ -68,7 +85,8 @@ void CheckMemosOnScreen(Program& p) {
     if (!anyOff) return;
     // The memos only look off the screen at another density or without the other monitor: the file as
     // it was lets the user go back.
-    ArrangeAtStartUp(p, ArrangeCascadeRightCommand);
+    ArrangeAtStartUp(p, ArrangeCascadeRightCommand,
+                     "画面の外に出ていたメモがあったので、すべてのメモを画面の右端に並べました。");
 }
 
 bool StartUp(Program& p, const std::string& commandLine) {
@@ -145,9 +163,11 @@ bool FinishStartUp(Program& p) {
     EditorWindow& editor = p.platform.Editor();
     if (CountMemos(p) != 0) {
         if (HasSwitch(commandLine, "/right")) {
-            ArrangeAtStartUp(p, ArrangeCascadeRightCommand);
+            ArrangeAtStartUp(p, ArrangeCascadeRightCommand,
+                             "/right の指定により、すべてのメモを画面の右端に並べました。");
         } else if (HasSwitch(commandLine, "/left")) {
-            ArrangeAtStartUp(p, ArrangeCascadeLeftCommand);
+            ArrangeAtStartUp(p, ArrangeCascadeLeftCommand,
+                             "/left の指定により、すべてのメモを画面の左端に並べました。");
         } else {
             CheckMemosOnScreen(p);
         }

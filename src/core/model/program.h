@@ -104,6 +104,8 @@ struct Program {
     // The memo open in the editor was changed or removed by a file from elsewhere: 貼り替え then
     // adds the edit as a new memo.
     bool EditedMemoReplaced = false;
+    // The tray's すべて隠す took every memo off the screen until すべて表示 (never saved).
+    bool MemosHidden = false;
     // Set while a file read from disk is being applied, so that saves inside do not apply it again.
     bool ApplyingFile = false;
     // What follows applying a file read from disk (menus, timer, calendars, macros); set at start-up.
