@@ -58,7 +58,8 @@ public:
             const std::string record = file.substr(line, end - line);
             std::size_t q = 0;
             for (int n = 0; n < 2 && q != std::string::npos; ++n) q = record.find('"', q + 1);
-            if (q != std::string::npos) texts.push_back(record.substr(q + 1, record.find('"', q + 1) - q - 1));
+            if (q != std::string::npos)
+                texts.push_back(record.substr(q + 1, record.find('"', q + 1) - q - 1));
             line = end == std::string::npos ? file.size() : end + 1;
         }
         std::sort(texts.begin(), texts.end());
@@ -77,6 +78,8 @@ public:
         program = std::make_unique<Program>(platform);
     }
     void PeelOff(int slot) { Choose(slot, MenuItem::M_FILE_HAGASU); }
+    // The file replaced behind the program; the watcher has not fired yet.
+    void ReplaceBehind(const std::string& utf8) { platform.ReplaceSettingsBehind(EncodeCp932(utf8).bytes); }
     // b dragged 150 twips to the right.
     void MoveB() {
         const int b = SlotOf("b");
@@ -123,14 +126,20 @@ TEST_F(SyncVersionsTest, AFileFromElsewhereRemovesOnlyWhatItsWriterKnew) {
         {"a memo peeled off here stays gone when a file from before still holds it",
          [](SyncVersionsTest& t, std::string&) { t.PeelOff(t.SlotOf("b")); },
          [](const std::string&) { return A() + B() + X(); }, "a x "},
+        {"a memo peeled off here as a file from before arrives stays gone against the next one",
+         [](SyncVersionsTest& t, std::string&) {
+             t.ReplaceBehind(A() + B() + X());
+             t.PeelOff(t.SlotOf("b"));
+         },
+         [](const std::string&) { return A() + B() + X() + Record("y", 7500, 300); }, "a x y "},
         {"a memo peeled off there goes here", [](SyncVersionsTest&, std::string&) {},
          [](const std::string&) { return A(); }, "a "},
         {"a memo moved here keeps its move against a file from before",
          [](SyncVersionsTest& t, std::string&) { t.MoveB(); },
          [](const std::string&) { return A() + B() + X(); }, "a b x "},
         {"a memo moved here and peeled off there at once stays, moved",
-         [](SyncVersionsTest& t, std::string&) { t.MoveB(); },
-         [](const std::string&) { return A() + X(); }, "a b x "},
+         [](SyncVersionsTest& t, std::string&) { t.MoveB(); }, [](const std::string&) { return A() + X(); },
+         "a b x "},
         {"a memo moved on both at once is kept in both versions",
          [](SyncVersionsTest& t, std::string&) { t.MoveB(); },
          [](const std::string&) { return A() + B(4500); }, "a b b "},
@@ -231,17 +240,26 @@ TEST_F(SyncVersionsTest, AHalfWrittenFileAddsNoMemos) {
     const std::string clock = Record("", 4500, 3000, 3000, 1500, "0200000000");
     StartOn(A() + B() + clock + X());
     const int before = CountMemos(*program);
-    // Another program writes the file in two parts: first the first two records, then all.
-    EXPECT_TRUE(ChangeBehind(A() + B()));
-    platform.now.minute += 1;  // the clock's text changes here
+    // The minute turns, so the clock's text changes here; then another program writes the file in
+    // two parts: first the first two records, then all.
+    platform.now.minute += 1;
     OnTick(*program);
+    EXPECT_TRUE(ChangeBehind(A() + B()));
+    EXPECT_TRUE(ChangeBehind(A() + B() + clock + X()));
+    EXPECT_EQ(CountMemos(*program), before);
+    // And cut inside a record: nothing is taken.
+    const std::string whole = EncodeCp932(A() + B() + clock + X()).bytes;
+    platform.ReplaceSettingsBehind(whole.substr(0, whole.size() / 2));
+    EXPECT_TRUE(OnSettingsFileChanged(*program));
     EXPECT_TRUE(ChangeBehind(A() + B() + clock + X()));
     EXPECT_EQ(CountMemos(*program), before);
 }
 
 class ConflictCopyTest : public SyncVersionsTest {
 protected:
-    std::string CopyPath() const { return platform.tempDir + "/KAMIBA.sync-conflict-20270104-101500-ABCDEFG.INI"; }
+    std::string CopyPath() const {
+        return platform.tempDir + "/KAMIBA.sync-conflict-20270104-101500-ABCDEFG.INI";
+    }
     void WriteCopy(const std::string& bytes) const { std::ofstream(CopyPath(), std::ios::binary) << bytes; }
     // The watcher fires, and again once the settling time has passed.
     void Settle() {
@@ -249,7 +267,9 @@ protected:
         platform.clockMs += kCopySettleMs;
         OnSettingsFileChanged(*program);
     }
-    bool Merged() const { return fs::exists(platform.stateFolder + "/merged/" + fs::path(CopyPath()).filename().string()); }
+    bool Merged() const {
+        return fs::exists(platform.stateFolder + "/merged/" + fs::path(CopyPath()).filename().string());
+    }
 };
 
 TEST_F(ConflictCopyTest, OnlyAStillSoundCopyIsMergedAndMovedOutOfTheFolder) {
@@ -285,7 +305,8 @@ TEST_F(ConflictCopyTest, ACopyThatIsNoSoundSettingsFileIsLeftAlone) {
         {"empty", ""},
         {"random bytes", random},
         {"cut inside a record", whole.substr(0, whole.size() - 7)},
-        {"bytes that are no text", whole + "\"\x81\x20\",0,0,3000,1500,2910,1410,\"z\",\"IPAGothic\",9,0,0,0,0,\"\"\r\n"},
+        {"bytes that are no text",
+         whole + "\"\x81\x20\",0,0,3000,1500,2910,1410,\"z\",\"IPAGothic\",9,0,0,0,0,\"\"\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -228,10 +228,16 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         ForEachMemoInUse(p, [&](int slot, Memo& m) {
             if (m.synced) matchOf[static_cast<std::size_t>(slot)] = byRecord.Take(m.syncedHash, taken);
         });
-        // A memo removed here stays removed while the file still holds it as it was.
-        for (std::uint64_t h : p.RemovedSinceSync) byRecord.Take(h, taken);
+        // A memo removed here stays removed while the file still holds it as it was, and also
+        // against files that come later from before the next save reaches the other computer.
+        for (std::uint64_t h : p.RemovedSinceSync) {
+            byRecord.Take(h, taken);
+            p.Sync.RecordGone(h, true);
+        }
         ForEachSlot(p, [&](int, const Memo& m) {
-            if (!m.InUse() && m.synced) byRecord.Take(m.syncedHash, taken);
+            if (m.InUse() || !m.synced) return;
+            byRecord.Take(m.syncedHash, taken);
+            p.Sync.RecordGone(m.syncedHash, true);
         });
     }
     // The records changed elsewhere: the same place and text, the same text (moved), the same place.
@@ -343,23 +349,34 @@ bool ReloadSettingsFile(Program& p) {
     return true;
 }
 
+namespace {
+
+// A slot as the save just wrote it: its record goes to fresh when it is new, its record before to
+// left when it had one in the file and it changed or the slot was freed. Gives whether it is in use.
+bool MarkWritten(Memo& m, std::vector<std::uint64_t>& fresh, std::vector<std::uint64_t>& left) {
+    const bool wasSynced = m.synced;
+    const std::uint64_t was = m.syncedHash;
+    m.synced = m.InUse();
+    if (!m.synced) {
+        if (wasSynced) left.push_back(was);
+        return false;
+    }
+    m.syncedHash = RecordHash(m);
+    if (wasSynced && was == m.syncedHash) return true;
+    fresh.push_back(m.syncedHash);
+    if (wasSynced) left.push_back(was);
+    return true;
+}
+
+}  // namespace
+
 void MarkMemosSynced(Program& p) {
     std::vector<std::uint64_t> held;
     std::vector<std::uint64_t> fresh;
     std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
     p.RemovedSinceSync.clear();
     for (Memo& m : p.Memos) {
-        const bool wasSynced = m.synced;
-        const std::uint64_t was = m.syncedHash;
-        m.synced = m.InUse();
-        if (!m.synced) {
-            if (wasSynced) left.push_back(was);
-            continue;
-        }
-        m.syncedHash = RecordHash(m);
-        held.push_back(m.syncedHash);
-        if (!wasSynced || was != m.syncedHash) fresh.push_back(m.syncedHash);
-        if (wasSynced && was != m.syncedHash) left.push_back(was);
+        if (MarkWritten(m, fresh, left)) held.push_back(m.syncedHash);
     }
     p.Sync.WroteVersion(held, fresh, left);
     p.FileBehindMemos = false;
@@ -370,18 +387,7 @@ void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked) {
     std::vector<std::uint64_t> fresh;
     std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
     for (const std::size_t i : marked) {
-        if (i >= p.Memos.size()) continue;
-        Memo& m = SlotMemo(p, static_cast<int>(i));
-        const bool wasSynced = m.synced;
-        const std::uint64_t was = m.syncedHash;
-        m.synced = m.InUse();
-        if (!m.synced) {
-            if (wasSynced) left.push_back(was);
-            continue;
-        }
-        m.syncedHash = RecordHash(m);
-        if (!wasSynced || was != m.syncedHash) fresh.push_back(m.syncedHash);
-        if (wasSynced && was != m.syncedHash) left.push_back(was);
+        if (i < p.Memos.size()) MarkWritten(SlotMemo(p, static_cast<int>(i)), fresh, left);
     }
     // The others' records in the file are those they had.
     std::vector<std::uint64_t> held;

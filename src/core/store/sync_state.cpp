@@ -81,8 +81,9 @@ void SyncState::KeepOnly(const std::vector<std::uint64_t>& held) {
 }
 
 void SyncState::RecordGone(std::uint64_t recordHash, bool here) {
-    // Left by a version from elsewhere: from the version last written here on it was gone there.
-    gone_[recordHash] = Gone{lastWrite_, here};
+    // Left here: gone from the next version written here on. Left by a version from elsewhere: gone
+    // there since the version last written here.
+    gone_[recordHash] = Gone{lastWrite_ + (here ? 1 : 0), here};
     unconfirmed_.erase(recordHash);
     if (gone_.size() > kMaxGone) TrimGone();
 }
@@ -109,7 +110,8 @@ std::string SyncState::Serialise(std::string_view settingsPath) const {
     AppendHex(out, written_.count);
     out += '\n';
     // In the order of the records' numbers, so that the same state is the same text.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> unconfirmed(unconfirmed_.begin(), unconfirmed_.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> unconfirmed(unconfirmed_.begin(),
+                                                                     unconfirmed_.end());
     std::sort(unconfirmed.begin(), unconfirmed.end());
     for (const auto& [h, seq] : unconfirmed) {
         out += "u ";

@@ -48,7 +48,8 @@ public:
     void KeepOnly(const std::vector<std::uint64_t>& held);
     // Records written here that a version from elsewhere holds or has dealt with.
     void Confirm(std::uint64_t recordHash) { unconfirmed_.erase(recordHash); }
-    // A record left the memos here: by a change made here, or by a version from elsewhere.
+    // A record left the memos here: by a change made here (not yet written), or by a version from
+    // elsewhere.
     void RecordGone(std::uint64_t recordHash, bool here);
     // A record is in the memos again.
     void RecordBack(std::uint64_t recordHash) { gone_.erase(recordHash); }
