@@ -48,11 +48,26 @@ sleep 2
 both_in "$INI_A" && both_in "$INI_B" || fail "a move was lost later: A $(text_of "$INI_A") B $(text_of "$INI_B")"
 [ "$(text_of "$INI_A" | grep -c memo)" -eq 2 ] || fail "A's file does not hold two memos"
 
+# --- 3. a conflict copy on A holding both memos as they were and a new one: only the new memo is
+# added, once, in both files, and the copy leaves the shared folder for A's state folder.
+COPY="$WORK/a/memos/KAMIBA.sync-conflict-20270104-101500-ABCDEFG.INI"
+{ record 0000000000 1500 1500 3000 1500 memo1; record 0000000000 1500 7500 3000 1500 memo2
+  record 0000000000 9000 1500 3000 1500 memo3; } >"$WORK/copy"
+mv "$WORK/copy" "$COPY"
+merged_in() { [ "$(text_of "$1" | grep -c '"memo3"')" -eq 1 ] && [ "$(text_of "$1" | grep -c memo)" -eq 3 ]; }
+wait_for 15 merged_in "$INI_A" || fail "the copy was not merged on A: $(text_of "$INI_A")"
+wait_for 15 merged_in "$INI_B" || fail "the merged memo did not reach B: $(text_of "$INI_B")"
+wait_for 5 on_b has_window "$PID_B" "100 600 200 100" || fail "memo3 is not shown on B"
+holds "$INI_A" "$moved1" && holds "$INI_A" "$moved2" || fail "the copy undid a move: $(text_of "$INI_A")"
+wait_for 10 bash -c "ls '$WORK'/a/state/kamiba/merged/ '$WORK'/b/state/kamiba/merged/ 2>/dev/null | grep -q sync-conflict" ||
+    fail "the merged copy is in no state folder"
+
 # --- nothing left beside the files: no conflict copy, no lock file.
 wait_for 10 same_files || fail "the two files never became alike"
+leftover() { ls -A "$WORK/$1/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$'; }
 for side in a b; do
-    leftover=$(ls -A "$WORK/$side/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$' || true)
-    [ -z "$leftover" ] || fail "left in $side's folder: $leftover"
+    # A merged copy goes from the other folder as the engine passes its removal on.
+    wait_for 15 eval "! leftover $side" || fail "left in $side's folder: $(leftover "$side")"
 done
 
 e2e_finish sync_e2e
