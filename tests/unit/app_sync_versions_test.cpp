@@ -65,6 +65,20 @@ public:
         std::sort(texts.begin(), texts.end());
         return Joined(texts);
     }
+    // The left edges of the file's records with this text, sorted.
+    std::string LeftsOf(const std::string& text) {
+        std::vector<int> lefts;
+        const std::string file = Settings();
+        for (std::size_t at = 0; (at = file.find(",\"" + text + "\",", at)) != std::string::npos; ++at) {
+            const std::size_t line = file.rfind('\n', at) == std::string::npos ? 0 : file.rfind('\n', at) + 1;
+            const std::size_t top = file.find(',', line) + 1;
+            lefts.push_back(std::stoi(file.substr(file.find(',', top) + 1)));
+        }
+        std::sort(lefts.begin(), lefts.end());
+        std::string out;
+        for (int left : lefts) out += std::to_string(left) + " ";
+        return out;
+    }
     static std::string Joined(const std::vector<std::string>& texts) {
         std::string out;
         for (const std::string& t : texts) out += t + " ";
@@ -103,6 +117,7 @@ TEST_F(SyncVersionsTest, AFileFromElsewhereRemovesOnlyWhatItsWriterKnew) {
         void (*here)(SyncVersionsTest&, std::string& made);  // what this computer does
         std::string (*there)(const std::string& made);       // the other computer's file afterwards
         const char* memos;                                   // the memos here, then in both files
+        const char* bAt = "";                                // where b stands in the file (lefts)
     };
     const Case cases[] = {
         {"a memo made here meets a file written before it arrived there",
@@ -136,13 +151,13 @@ TEST_F(SyncVersionsTest, AFileFromElsewhereRemovesOnlyWhatItsWriterKnew) {
          [](const std::string&) { return A(); }, "a "},
         {"a memo moved here keeps its move against a file from before",
          [](SyncVersionsTest& t, std::string&) { t.MoveB(); },
-         [](const std::string&) { return A() + B() + X(); }, "a b x "},
+         [](const std::string&) { return A() + B() + X(); }, "a b x ", "1650 "},
         {"a memo moved here and peeled off there at once stays, moved",
          [](SyncVersionsTest& t, std::string&) { t.MoveB(); }, [](const std::string&) { return A() + X(); },
-         "a b x "},
+         "a b x ", "1650 "},
         {"a memo moved on both at once is kept in both versions",
          [](SyncVersionsTest& t, std::string&) { t.MoveB(); },
-         [](const std::string&) { return A() + B(4500); }, "a b b "},
+         [](const std::string&) { return A() + B(4500); }, "a b b ", "1650 4500 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +168,9 @@ TEST_F(SyncVersionsTest, AFileFromElsewhereRemovesOnlyWhatItsWriterKnew) {
         EXPECT_TRUE(ChangeBehind(c.there(made)));
         EXPECT_EQ(Joined(Texts()), c.memos);
         EXPECT_EQ(FileTexts(), c.memos) << "the file holds the same memos";
+        if (*c.bAt) {
+            EXPECT_EQ(LeftsOf("b"), c.bAt);
+        }
         // The same file once more is nothing new.
         const std::string file = Settings();
         EXPECT_TRUE(OnSettingsFileChanged(*program));
