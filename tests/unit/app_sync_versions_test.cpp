@@ -231,9 +231,11 @@ TEST_F(SyncVersionsTest, AFileThatRemovesMostMemosKeepsThePreviousOnesAsTheBacku
         std::string start;
         std::string there;
         bool backup;
+        const char* madeHere = nullptr;  // a memo made here first, not seen there
     };
     const Case cases[] = {
         {"emptied to 0 bytes", A() + B(), "", true},
+        {"emptied to 0 bytes after a memo was made here", A() + B(), "", true, "n"},
         {"11 of 20 removed", many(20), many(9), true},
         {"10 of 20 removed", many(20), many(10), false},
         {"1 of 2 removed", A() + B(), A(), false},
@@ -242,13 +244,15 @@ TEST_F(SyncVersionsTest, AFileThatRemovesMostMemosKeepsThePreviousOnesAsTheBacku
         SCOPED_TRACE(c.name);
         Fresh();
         StartOn(c.start);
+        if (c.madeHere) Add(c.madeHere);
+        const std::string held = Settings();
         EXPECT_TRUE(ChangeBehind(c.there));
         const std::string bak = platform.settingsPath + ".bak";
         EXPECT_EQ(fs::exists(bak), c.backup);
         if (c.backup) {
             std::ifstream in(bak, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(DecodeCp932(bytes), c.start);
+            EXPECT_EQ(DecodeCp932(bytes), held);
         }
     }
 }

@@ -343,7 +343,8 @@ bool ReloadSettingsFile(Program& p) {
     }
     p.ApplyingFile = true;
     ApplyFileMemos(p, std::move(parsed.memos));
-    if (mayRemoveMost && RemovesMost(before, CountMemos(p))) KeepAsBackup(p, previous);
+    // Memos made here and not seen elsewhere stay, so the file's count says what it removes.
+    if (mayRemoveMost && CountMemos(p) < before) KeepAsBackup(p, previous);
     if (p.AfterFileApplied) p.AfterFileApplied(p);
     p.ApplyingFile = false;
     return true;
