@@ -188,8 +188,6 @@ public:
         return it != gone.end() && it->second.here && it->second.since > from_;
     }
 
-    bool Gone(std::uint64_t h) const { return state_.GoneRecords().contains(h); }
-
     // The records written here that the file shows to be known there now.
     std::vector<std::uint64_t> NowKnown(const std::vector<std::uint64_t>& hashes) const {
         std::vector<std::uint64_t> known;
