@@ -1,7 +1,10 @@
-// Another computer's change to a settings file of 1,000 memos: reading it with the start-up's reader,
-// against reading it and applying it to a running program (fake platform) where one memo changed.
-// The counter windowsMade must stay 0: no window is re-created. Run with --benchmark_repetitions=N
-// to see the median.
+// Another computer's change to a settings file of 1,000 and 10,000 memos: reading it with the
+// start-up's reader; a plain reload (every memo of the file known on both computers, one memo
+// moved there); and the merge of a file written before this computer's latest version reached the
+// other one (a tenth of the memos made here are missing from it and stay, and what this computer
+// knows of its versions is written to its state file), on a running program on the fake platform.
+// The merge should cost no more than twice the plain reload. The counter windowsMade must stay 0: no
+// window is re-created. Run with --benchmark_repetitions=N to see the median.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,8 +21,6 @@ namespace {
 
 using namespace kamiba;
 
-constexpr int kMemos = 1000;
-
 std::string Record(int i, int shift) {
     const int left = (i % 40) * 240 + shift;
     const int top = (i / 40) * 240 % 7200;
@@ -28,34 +29,51 @@ std::string Record(int i, int shift) {
            " 買い物: 牛乳、卵、パン\",\"IPAGothic\",9,0,0,8454143,0,\"\"\r\n";
 }
 
-// The file with memo 500 moved by shift twips.
-std::string File(int shift) {
+// The file of memos 0 to count - 1 with the middle one moved by shift twips.
+std::string File(int count, int shift) {
     std::string file;
-    for (int i = 0; i < kMemos; ++i) file += Record(i, i == kMemos / 2 ? shift : 0);
+    for (int i = 0; i < count; ++i) file += Record(i, i == count / 2 ? shift : 0);
     return EncodeCp932(file).bytes;
 }
 
 void BM_StartUpRead(benchmark::State& state) {
+    const int memos = static_cast<int>(state.range(0));
     FakePlatform platform;
-    platform.WriteSettingsBytes(File(0));
+    platform.WriteSettingsBytes(File(memos, 0));
     SettingsFile file(platform.settingsPath);
     MemoFields fresh;
     for (auto _ : state) {
         ParsedSettings parsed = file.Load(fresh);
         benchmark::DoNotOptimize(parsed.memos.data());
     }
-    state.SetItemsProcessed(state.iterations() * kMemos);
+    state.SetItemsProcessed(state.iterations() * memos);
 }
-BENCHMARK(BM_StartUpRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_ReloadOneMemoChanged(benchmark::State& state) {
+// The other computer's two versions (the middle memo moved, and moved again), applied in turn; with madeHere,
+// a tenth of the memos were made here and saved first, and neither version holds them.
+void Reload(benchmark::State& state, bool madeHere) {
+    const int memos = static_cast<int>(state.range(0));
+    const int fromFile = madeHere ? memos - memos / 10 : memos;
     FakePlatform platform;
     Program program(platform);
-    const std::string versions[2] = {File(0), File(120)};
-    platform.WriteSettingsBytes(versions[0]);
+    const std::string versions[2] = {File(fromFile, 120), File(fromFile, 240)};
+    platform.WriteSettingsBytes(File(fromFile, 0));
     if (!StartUp(program, "")) std::abort();
+    if (madeHere) {
+        for (int i = fromFile; i < memos; ++i) {
+            const int slot = FindFreeMemoSlot(program);
+            Memo& m = SlotMemo(program, slot);
+            m.tag = std::to_string(slot);
+            m.label1.caption = "ここで " + std::to_string(i);
+            m.left = (i % 40) * 240;
+            m.top = 7200;
+            SyncMemoWindow(program, slot);
+        }
+        if (!SaveAllMemos(program)) std::abort();
+    }
     const std::size_t made = platform.createdSlots.size();
-    int next = 1;
+    int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         platform.ReplaceSettingsBehind(versions[next]);
@@ -64,10 +82,19 @@ void BM_ReloadOneMemoChanged(benchmark::State& state) {
         if (!ReloadSettingsFile(program)) std::abort();
     }
     state.counters["windowsMade"] = static_cast<double>(platform.createdSlots.size() - made);
-    if (CountMemos(program) != kMemos) std::abort();
-    state.SetItemsProcessed(state.iterations() * kMemos);
+    if (CountMemos(program) != memos) std::abort();
+    state.SetItemsProcessed(state.iterations() * memos);
 }
-BENCHMARK(BM_ReloadOneMemoChanged)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReload(benchmark::State& state) {
+    Reload(state, false);
+}
+BENCHMARK(BM_PlainReload)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_MergeBeforeOursArrived(benchmark::State& state) {
+    Reload(state, true);
+}
+BENCHMARK(BM_MergeBeforeOursArrived)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

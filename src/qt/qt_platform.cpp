@@ -331,6 +331,14 @@ std::string QtPlatform::SettingsPath() const {
     return settingsPath_;
 }
 
+std::string QtPlatform::StateFolder() const {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (state.startsWith('/')) return state.toStdString() + "/kamiba";
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/')) return home.toStdString() + "/.local/state/kamiba";
+    return {};
+}
+
 void QtPlatform::SetTimerEnabled(bool on) {
     if (on && !timer_.isActive())
         timer_.start();

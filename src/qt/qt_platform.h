@@ -73,6 +73,7 @@ public:
     void ReportError(const std::string& line) override;
     bool AcquireInstanceLock() override;
     std::string SettingsPath() const override;
+    std::string StateFolder() const override;
     void SetTimerEnabled(bool on) override;
     void Quit() override;
     void WatchSettingsFile() override;

@@ -28,6 +28,8 @@ void SettingsWatcher::Start(const std::string& settingsPath) {
     const QString folder = QFile::decodeName(QByteArray::fromStdString(FolderOf(file)));
     watcher_.addPath(folder);
     if (QFileInfo::exists(file_)) watcher_.addPath(file_);
+    // Conflict copies there at the start wait to settle: the first look comes once the watch is on.
+    Changed();
 }
 
 void SettingsWatcher::Changed() {

@@ -1,121 +1,21 @@
 #!/usr/bin/env bash
-# One set of memos on two computers through a folder that Syncthing keeps alike: two Syncthing
-# instances on this host (static 127.0.0.1 addresses, nothing announced, no relays, no NAT), each
-# with its own folder, and the program on two X servers, one per folder. A memo moved on A shows
-# moved on B's screen; then a memo moved on B keeps A's move in both files; no conflict copy is left.
+# One set of memos on two computers through a folder that Syncthing keeps alike (sync_lib.sh: two
+# Syncthing instances on this host and the program on two X servers, one per folder). A memo moved on
+# A shows moved on B's screen; then a memo moved on B keeps A's move in both files; no conflict copy
+# is left.
 # Usage: sync_e2e.sh path/to/kamiba [openbox]
 source "$(dirname "$0")/lib.sh"
 WM=${2:-}
-if ! command -v syncthing >/dev/null; then
-    echo "sync_e2e: SKIPPED: syncthing is not installed (scripts/setup installs it)"
-    exit 77
-fi
-
-# --- two X servers: A's is the one lib.sh starts, B's is started the same way.
-e2e_start_x
-[ "$WM" = openbox ] && e2e_start_wm
-DISPLAY_A=$DISPLAY
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display-b" >"$WORK/xvfb-b.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/display-b" || { echo "the second Xvfb did not start" >&2; exit 1; }
-DISPLAY_B=":$(head -n 1 "$WORK/display-b")"
-wait_for 10 env DISPLAY="$DISPLAY_B" xdpyinfo || { echo "Xvfb does not answer on $DISPLAY_B" >&2; exit 1; }
-if [ "$WM" = openbox ]; then
-    DISPLAY=$DISPLAY_B HOME="$WORK" openbox --sm-disable >"$WORK/openbox-b.log" 2>&1 &
-    PIDS+=($!)
-    wait_for 10 env DISPLAY="$DISPLAY_B" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        { echo "openbox did not start on B" >&2; exit 1; }
-fi
-
-# --- ports nothing listens on yet
-free_port() {
-    local p
-    while :; do
-        p=$((20000 + RANDOM % 40000))
-        (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null && continue
-        grep -qx "$p" "$WORK/ports" 2>/dev/null && continue
-        echo "$p" >>"$WORK/ports"
-        echo "$p"
-        return
-    done
-}
-
-# --- two Syncthing instances, each with a private home and configuration
-for side in a b; do
-    mkdir -p "$WORK/$side/home" "$WORK/$side/memos/.stfolder"
-    HOME="$WORK/$side/home" syncthing generate --home="$WORK/$side/config" --no-default-folder >/dev/null 2>&1 ||
-        { fail "syncthing generate failed for $side"; e2e_finish sync_e2e; }
-done
-id_a=$(HOME="$WORK/a/home" syncthing --home="$WORK/a/config" --device-id)
-id_b=$(HOME="$WORK/b/home" syncthing --home="$WORK/b/config" --device-id)
-port_a=$(free_port)
-port_b=$(free_port)
-gui_a=$(free_port)
-gui_b=$(free_port)
-
-write_config() {  # side own-port gui-port
-    local side=$1 port=$2 gui=$3
-    cat >"$WORK/$side/config/config.xml" <<XML
-<configuration version="36">
-    <folder id="memos" label="memos" path="$WORK/$side/memos" type="sendreceive" rescanIntervalS="3600" fsWatcherEnabled="true" fsWatcherDelayS="1" ignorePerms="false" autoNormalize="true">
-        <device id="$id_a"></device>
-        <device id="$id_b"></device>
-        <minDiskFree unit="%">0</minDiskFree>
-    </folder>
-    <device id="$id_a" name="a" compression="metadata" introducer="false">
-        <address>tcp://127.0.0.1:$port_a</address>
-    </device>
-    <device id="$id_b" name="b" compression="metadata" introducer="false">
-        <address>tcp://127.0.0.1:$port_b</address>
-    </device>
-    <gui enabled="true" tls="false">
-        <address>127.0.0.1:$gui</address>
-    </gui>
-    <options>
-        <listenAddress>tcp://127.0.0.1:$port</listenAddress>
-        <globalAnnounceEnabled>false</globalAnnounceEnabled>
-        <localAnnounceEnabled>false</localAnnounceEnabled>
-        <relaysEnabled>false</relaysEnabled>
-        <natEnabled>false</natEnabled>
-        <urAccepted>-1</urAccepted>
-        <urSeen>3</urSeen>
-        <startBrowser>false</startBrowser>
-        <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
-        <crashReportingEnabled>false</crashReportingEnabled>
-        <reconnectionIntervalS>1</reconnectionIntervalS>
-        <minHomeDiskFree unit="%">0</minHomeDiskFree>
-    </options>
-</configuration>
-XML
-}
-write_config a "$port_a" "$gui_a"
-write_config b "$port_b" "$gui_b"
+source "$(dirname "$0")/sync_lib.sh"
 
 # The memos start on A only; B gets them from A.
-INI_A="$WORK/a/memos/KAMIBA.INI"
-INI_B="$WORK/b/memos/KAMIBA.INI"
 { record 0000000000 1500 1500 3000 1500 memo1; record 0000000000 1500 7500 3000 1500 memo2; } >"$INI_A"
 
-for side in a b; do
-    HOME="$WORK/$side/home" STNOUPGRADE=1 STNODEFAULTFOLDER=1 \
-        syncthing serve --home="$WORK/$side/config" --no-browser --no-restart --no-upgrade \
-        >"$WORK/syncthing-$side.log" 2>&1 &
-    PIDS+=($!)
-done
-connected() { grep -q "Established secure connection" "$WORK/syncthing-a.log" && grep -q "Established secure connection" "$WORK/syncthing-b.log"; }
-wait_for 30 connected || { fail "the two Syncthing instances did not connect"; tail -20 "$WORK"/syncthing-*.log >&2; e2e_finish sync_e2e; }
-same_files() { cmp -s "$INI_A" "$INI_B"; }
+sync_start_engines
 wait_for 30 same_files || { fail "B never got the memos from A"; tail -20 "$WORK"/syncthing-*.log >&2; e2e_finish sync_e2e; }
 
 # --- the program on both
-start_on() {  # display ini name
-    DISPLAY=$1 KAMIBA_INI=$2 start_kamiba
-    eval "$3=\$APP_PID"
-}
-start_on "$DISPLAY_A" "$INI_A" PID_A
-start_on "$DISPLAY_B" "$INI_B" PID_B
-on_a() { DISPLAY=$DISPLAY_A "$@"; }
-on_b() { DISPLAY=$DISPLAY_B "$@"; }
+sync_start_programs
 wait_for 15 on_a has_window "$PID_A" "100 100 200 100" || fail "memo1 did not appear on A"
 wait_for 15 on_b has_window "$PID_B" "100 100 200 100" || fail "memo1 did not appear on B"
 wait_for 5 on_b has_window "$PID_B" "500 100 200 100" || fail "memo2 did not appear on B"
@@ -148,11 +48,26 @@ sleep 2
 both_in "$INI_A" && both_in "$INI_B" || fail "a move was lost later: A $(text_of "$INI_A") B $(text_of "$INI_B")"
 [ "$(text_of "$INI_A" | grep -c memo)" -eq 2 ] || fail "A's file does not hold two memos"
 
+# --- 3. a conflict copy on A holding both memos as they were and a new one: only the new memo is
+# added, once, in both files, and the copy leaves the shared folder for A's state folder.
+COPY="$WORK/a/memos/KAMIBA.sync-conflict-20270104-101500-ABCDEFG.INI"
+{ record 0000000000 1500 1500 3000 1500 memo1; record 0000000000 1500 7500 3000 1500 memo2
+  record 0000000000 9000 1500 3000 1500 memo3; } >"$WORK/copy"
+mv "$WORK/copy" "$COPY"
+merged_in() { [ "$(text_of "$1" | grep -c '"memo3"')" -eq 1 ] && [ "$(text_of "$1" | grep -c memo)" -eq 3 ]; }
+wait_for 15 merged_in "$INI_A" || fail "the copy was not merged on A: $(text_of "$INI_A")"
+wait_for 15 merged_in "$INI_B" || fail "the merged memo did not reach B: $(text_of "$INI_B")"
+wait_for 5 on_b has_window "$PID_B" "100 600 200 100" || fail "memo3 is not shown on B"
+holds "$INI_A" "$moved1" && holds "$INI_A" "$moved2" || fail "the copy undid a move: $(text_of "$INI_A")"
+wait_for 10 bash -c "ls '$WORK'/a/state/kamiba/merged/ '$WORK'/b/state/kamiba/merged/ 2>/dev/null | grep -q sync-conflict" ||
+    fail "the merged copy is in no state folder"
+
 # --- nothing left beside the files: no conflict copy, no lock file.
 wait_for 10 same_files || fail "the two files never became alike"
+leftover() { ls -A "$WORK/$1/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$'; }
 for side in a b; do
-    leftover=$(ls -A "$WORK/$side/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$' || true)
-    [ -z "$leftover" ] || fail "left in $side's folder: $leftover"
+    # A merged copy goes from the other folder as the engine passes its removal on.
+    wait_for 15 eval "! leftover $side" || fail "left in $side's folder: $(leftover "$side")"
 done
 
 e2e_finish sync_e2e

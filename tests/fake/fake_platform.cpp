@@ -68,6 +68,7 @@ FakePlatform::FakePlatform() : windows_(std::make_shared<std::vector<FakeMemoWin
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     tempDir = pattern;
     settingsPath = tempDir + "/KAMIBA.INI";
+    stateFolder = tempDir + "/state";
 }
 
 FakePlatform::~FakePlatform() {

@@ -189,6 +189,7 @@ public:
     void ReportError(const std::string& line) override;
     bool AcquireInstanceLock() override;
     std::string SettingsPath() const override { return settingsPath; }
+    std::string StateFolder() const override { return stateFolder; }
     void SetTimerEnabled(bool on) override;
     void Quit() override { ++quitCalls; }
     void WatchSettingsFile() override { ++watchCalls; }
@@ -232,6 +233,7 @@ public:
     bool anotherInstanceRunning = false;
     std::string tempDir;       // made for this platform, removed with it
     std::string settingsPath;  // tempDir + "/KAMIBA.INI"
+    std::string stateFolder;   // tempDir + "/state"
     FakeEditor editor;
 
     // --- scripted answers, taken from the front; empty = cancelled

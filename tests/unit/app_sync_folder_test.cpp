@@ -242,7 +242,7 @@ TEST(ConflictCopyNameTest, TheNamesOfTheThreeEnginesAndNoOthers) {
     }
 }
 
-TEST_F(SyncFolderTest, ConflictCopiesOfEachEngineAreMergedOnceAndRenamed) {
+TEST_F(SyncFolderTest, ConflictCopiesOfEachEngineAreMergedOnceAndMovedOut) {
     const char* names[] = {"KAMIBA.sync-conflict-20261220-101500-ABCDEFG.INI",
                            "KAMIBA (conflicted copy 2026-12-20 101500).INI",
                            "KAMIBA (Taro's conflicted copy 2026-12-20).INI"};
@@ -255,30 +255,34 @@ TEST_F(SyncFolderTest, ConflictCopiesOfEachEngineAreMergedOnceAndRenamed) {
         // The copy holds a as it is, b moved (the other side's version) and a new memo.
         const std::string copy = fresh.tempDir + "/" + name;
         WriteFile(copy, A() + B(3000, 4500) + C());
+        EXPECT_FALSE(OnSettingsFileChanged(prog)) << "waits to settle";
+        fresh.clockMs += kCopySettleMs;
         EXPECT_TRUE(OnSettingsFileChanged(prog));
 
-        EXPECT_EQ(DecodeCp932(*fresh.SettingsBytes()), A() + B() + B(3000, 4500) + C());
-        EXPECT_EQ(CountMemos(prog), 4);
+        EXPECT_EQ(DecodeCp932(*fresh.SettingsBytes()), A() + B() + C()) << "b moved is b, no new memo";
+        EXPECT_EQ(CountMemos(prog), 3);
         EXPECT_FALSE(fs::exists(copy));
-        EXPECT_TRUE(fs::exists(copy + ".merged"));
+        EXPECT_TRUE(fs::exists(fresh.stateFolder + "/merged/" + name));
         // Never twice.
         EXPECT_TRUE(OnSettingsFileChanged(prog));
-        EXPECT_EQ(CountMemos(prog), 4);
+        EXPECT_EQ(CountMemos(prog), 3);
     }
 }
 
-TEST_F(SyncFolderTest, ConflictCopiesFoundAtStartUpAreMergedThenAndBoundedPerPass) {
+TEST_F(SyncFolderTest, ConflictCopiesFoundAtStartUpAreMergedOnceStillAndBoundedPerPass) {
     WriteSettings(A());
     const std::size_t copies = kMaxConflictCopiesPerPass + 2;
     for (std::size_t i = 0; i < copies; ++i) {
         WriteFile(Folder() + "/KAMIBA.sync-conflict-" + std::to_string(10 + i) + ".INI",
-                  A() + Record("copy" + std::to_string(i), 4500, 300));
+                  A() + Record("copy" + std::to_string(i), 4500, 300 + 150 * static_cast<int>(i)));
     }
     ASSERT_TRUE(Start());
+    EXPECT_EQ(CountMemos(*program), 1) << "first seen at the start: they wait to settle";
+    platform.clockMs += kCopySettleMs;
+    EXPECT_FALSE(OnSettingsFileChanged(*program)) << "the rest wait for the next pass";
     EXPECT_EQ(CountMemos(*program), 1 + static_cast<int>(kMaxConflictCopiesPerPass));
     EXPECT_TRUE(OnSettingsFileChanged(*program));
     EXPECT_EQ(CountMemos(*program), 1 + static_cast<int>(copies));
-    EXPECT_EQ(Settings().size(), A().size() + Record("copy0", 4500, 300).size() * copies);
 }
 
 }  // namespace

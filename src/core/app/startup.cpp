@@ -129,6 +129,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");
     p.AfterFileApplied = AfterSettingsFileApplied;
     LoadMemoRecords(p);
+    LoadSyncStateFor(p);
     // Many memos are shown in batches from the event loop, so that those shown answer clicks while
     // the others come; the rest of the start-up follows the last batch. Memos that fit one batch come
     // up at once; with more, the first batch ends by its time as the others do.

@@ -36,8 +36,12 @@ bool OnSettingsFileChanged(Program& p) {
     // The memo under the mouse keeps still until it is let go.
     if (p.DragState == DragStage::MouseDrag) return false;
     ReloadSettingsFile(p);
-    if (MergeConflictCopies(p) > 0) AfterSettingsFileApplied(p);
-    return true;
+    // Memos made or changed here that the file from elsewhere had not seen yet go back into it.
+    if (p.FileBehindMemos) SaveAllMemos(p);
+    const CopyMerge merged = MergeConflictCopies(p);
+    if (merged.added > 0) AfterSettingsFileApplied(p);
+    // A copy still settling is looked at again soon.
+    return !merged.waiting;
 }
 
 }  // namespace kamiba

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "store/memo.h"
 #include "store/settings_file.h"
+#include "store/sync_state.h"
 
 namespace kamiba {
 
@@ -99,6 +100,21 @@ struct Program {
     SettingsFile Settings;
     bool Ended = false;
 
+    // What this computer knows of the versions of the settings file it read and wrote, and the file
+    // in the state folder that keeps it (empty: kept in memory only).
+    SyncState Sync;
+    std::string SyncStateFile;
+    // A file applied from disk lacks memos kept here (made or changed here, not seen elsewhere yet):
+    // the next save writes them; set until then.
+    bool FileBehindMemos = false;
+    // Conflict copies waiting to be still for the settling time: path, size, time, and since when.
+    struct CopySeen {
+        std::string path;
+        FileStamp stamp;
+        std::int64_t since = 0;
+        bool refused = false;  // not a sound settings file: left alone until it changes
+    };
+    std::vector<CopySeen> CopiesSeen;
     // Records of memos removed here since the file was last read or written, for slots used again.
     std::vector<std::uint64_t> RemovedSinceSync;
     // The memo open in the editor was changed or removed by a file from elsewhere: 貼り替え then

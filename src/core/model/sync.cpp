@@ -1,17 +1,22 @@
 // The memo set kept in step with a settings file changed elsewhere.
 #include "model/sync.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
+#include "design/calendar_modes.h"
 #include "model/memo_set.h"
 #include "model/picture.h"
 #include "store/conflict_copies.h"
 #include "store/option_string.h"
 #include "store/record_identity.h"
+#include "store/settings_format.h"
+#include "store/sync_state.h"
 
 namespace kamiba {
 
@@ -55,12 +60,32 @@ std::uint64_t PlaceKey(const MemoFields& m) {
            static_cast<std::uint32_t>(m.top);
 }
 
+// A clock or a text calendar: its text is made anew every minute or day, on each computer by itself.
+bool GeneratedText(const MemoFields& m) {
+    const CalendarModeRow* row = CalendarModeOf(OptionAt(m.label1.tag, opt::kCalendarMode));
+    return row != nullptr && row->kind != CalendarModeKind::Picture;
+}
+
+// The text a memo is known by: the macro source of a memo running macros, none for a generated text.
+std::string_view MatchText(const MemoFields& m) {
+    if (GeneratedText(m)) return {};
+    return OwnText(m);
+}
+
 std::uint64_t TextKey(const MemoFields& m) {
-    return HashBytes(OwnText(m));
+    return HashBytes(MatchText(m));
 }
 
 std::uint64_t PlaceAndTextKey(const MemoFields& m) {
-    return HashBytes(OwnText(m), PlaceKey(m) ^ kHashSeed);
+    return HashBytes(MatchText(m), PlaceKey(m) ^ kHashSeed);
+}
+
+// The record's identity without a generated text: a clock is the same memo whatever time it shows.
+std::uint64_t MatchIdentity(const MemoFields& m) {
+    if (!GeneratedText(m)) return RecordHash(m);
+    MemoFields plain = m;
+    plain.label1.caption.clear();
+    return RecordHash(plain);
 }
 
 bool EditorHoldsSlot(Program& p, int slot) {
@@ -119,10 +144,78 @@ int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash) {
 
 }  // namespace
 
+namespace {
+
+// What a version read from disk shows of the versions written here. A record first written here in
+// version n that the file holds proves the file comes from version n or later (the other computer
+// can only have it from there): every record written here up to n is known there. A file that is
+// the version last written here less some records that only this computer had is an answer to it:
+// those records were removed there.
+class Ancestry {
+public:
+    Ancestry(const SyncState& state, const std::vector<std::uint64_t>& hashes) : state_(state) {
+        const auto& unconfirmed = state.Unconfirmed();
+        RecordSetSum file;
+        std::unordered_set<std::uint64_t> inFile;
+        inFile.reserve(hashes.size());
+        for (const std::uint64_t h : hashes) {
+            file.Add(h);
+            inFile.insert(h);
+            if (const auto it = unconfirmed.find(h); it != unconfirmed.end())
+                from_ = std::max(from_, it->second);
+        }
+        RecordSetSum answered = file;
+        for (const auto& [h, since] : unconfirmed) {
+            if (!inFile.contains(h)) answered.Add(h);
+        }
+        answer_ = state.LastWrite() > 0 && answered.count > file.count && answered == state.Written();
+    }
+
+    // Whether the computer that wrote the file knew this record (a record not written here came
+    // from elsewhere, so it did).
+    bool KnownThere(std::uint64_t h) const {
+        const auto& unconfirmed = state_.Unconfirmed();
+        const auto it = unconfirmed.find(h);
+        return it == unconfirmed.end() || it->second <= from_ || answer_;
+    }
+
+    // Whether a record that left the memos here holds in the file only because the file was written
+    // before that version reached the other computer.
+    bool Stale(std::uint64_t h) const {
+        const auto& gone = state_.GoneRecords();
+        const auto it = gone.find(h);
+        return it != gone.end() && it->second.here && it->second.since > from_;
+    }
+
+    // The records written here that the file shows to be known there now.
+    std::vector<std::uint64_t> NowKnown(const std::vector<std::uint64_t>& hashes) const {
+        std::vector<std::uint64_t> known;
+        for (const auto& [h, since] : state_.Unconfirmed()) {
+            if (since <= from_ || answer_) known.push_back(h);
+        }
+        for (const std::uint64_t h : hashes) {
+            if (state_.Unconfirmed().contains(h)) known.push_back(h);
+        }
+        return known;
+    }
+
+private:
+    const SyncState& state_;
+    std::uint64_t from_ = 0;
+    bool answer_ = false;
+};
+
+}  // namespace
+
+void StoreSyncState(Program& p) {
+    if (!p.SyncStateFile.empty()) SaveSyncState(p.SyncStateFile, p.Settings.Path(), p.Sync);
+}
+
 void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
     const std::size_t count = file.size();
     std::vector<std::uint64_t> hashes(count);
     for (std::size_t r = 0; r < count; ++r) hashes[r] = RecordHash(file[r]);
+    const Ancestry ancestry(p.Sync, hashes);
     std::vector<char> taken(count, 0);
     std::vector<int> matchOf(static_cast<std::size_t>(p.LastMemoIndex + 1), -1);
 
@@ -132,18 +225,25 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         ForEachMemoInUse(p, [&](int slot, Memo& m) {
             if (m.synced) matchOf[static_cast<std::size_t>(slot)] = byRecord.Take(m.syncedHash, taken);
         });
-        // A memo removed here stays removed while the file still holds it as it was.
-        for (std::uint64_t h : p.RemovedSinceSync) byRecord.Take(h, taken);
+        // A memo removed here stays removed while the file still holds it as it was, and also
+        // against files that come later from before the next save reaches the other computer.
+        for (std::uint64_t h : p.RemovedSinceSync) {
+            byRecord.Take(h, taken);
+            p.Sync.RecordGone(h, true);
+        }
         ForEachSlot(p, [&](int, const Memo& m) {
-            if (!m.InUse() && m.synced) byRecord.Take(m.syncedHash, taken);
+            if (m.InUse() || !m.synced) return;
+            byRecord.Take(m.syncedHash, taken);
+            p.Sync.RecordGone(m.syncedHash, true);
         });
     }
     // The records changed elsewhere: the same place and text, the same text (moved), the same place.
+    // Only a memo the other computer knew can have been changed there.
     for (auto key : {PlaceAndTextKey, TextKey, PlaceKey}) {
         RecordIndex index(file, taken, key);
         ForEachMemoInUse(p, [&](int slot, Memo& m) {
             int& match = matchOf[static_cast<std::size_t>(slot)];
-            if (m.synced && match < 0) match = index.Take(key(m), taken);
+            if (m.synced && match < 0 && ancestry.KnownThere(m.syncedHash)) match = index.Take(key(m), taken);
         });
     }
 
@@ -152,37 +252,96 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         const int r = matchOf[static_cast<std::size_t>(slot)];
         if (RecordHash(m) != m.syncedHash) {
             // Changed here: the change goes on top of the file's version.
-            m.synced = r >= 0;
             if (r >= 0) m.syncedHash = hashes[static_cast<std::size_t>(r)];
             return;
         }
         if (r < 0) {
+            if (!ancestry.KnownThere(m.syncedHash)) {
+                // Written here after the version the file comes from: not removed there, only not
+                // seen yet. The next save writes it again.
+                m.synced = false;
+                p.FileBehindMemos = true;
+                return;
+            }
             if (EditorHoldsSlot(p, slot)) p.EditedMemoReplaced = true;
+            p.Sync.RecordGone(m.syncedHash, false);
             RemoveMemo(p, slot);
             return;
         }
         const auto k = static_cast<std::size_t>(r);
         if (hashes[k] == m.syncedHash) return;  // untouched
         if (EditorHoldsSlot(p, slot)) p.EditedMemoReplaced = true;
+        p.Sync.RecordGone(m.syncedHash, false);
+        p.Sync.RecordBack(hashes[k]);
         TakeFileRecord(p, slot, std::move(file[k]), hashes[k]);
     });
     for (std::size_t r = 0; r < count; ++r) {
-        if (!taken[r]) AddMemo(p, std::move(file[r]), hashes[r]);
+        if (taken[r]) continue;
+        // A version of a memo removed or changed here, from a file written before that reached the
+        // other computer: it stays gone, and the next save writes the file without it.
+        if (ancestry.Stale(hashes[r])) {
+            p.FileBehindMemos = true;
+            continue;
+        }
+        p.Sync.RecordBack(hashes[r]);
+        AddMemo(p, std::move(file[r]), hashes[r]);
     }
+    for (const std::uint64_t h : ancestry.NowKnown(hashes)) p.Sync.Confirm(h);
     p.RemovedSinceSync.clear();
     for (Memo& m : p.Memos) {
         if (!m.InUse()) m.synced = false;
     }
+    StoreSyncState(p);
 }
+
+namespace {
+
+// Whether a file read while the program runs is not a version to apply: cut short or broken off at
+// a record (a writer stopped halfway, a disk that lost its end).
+bool Damaged(const ParsedSettings& parsed) {
+    return parsed.stoppedAtError || parsed.cut;
+}
+
+// The memos as they were, written as the backup before a file from disk removed most of them.
+void KeepAsBackup(Program& p, const std::vector<MemoFields>& previous) {
+    std::vector<const MemoFields*> view;
+    view.reserve(previous.size());
+    for (const MemoFields& m : previous) view.push_back(&m);
+    const EncodedFile bytes = EncodeSettings(view);
+    if (FileResult kept = WriteFileAtomically(p.Settings.Path() + ".bak", bytes.bytes); !kept) {
+        p.platform.ReportError("the memos could not be kept as a backup: " + kept.Error().Describe());
+    }
+}
+
+// A file that removes every memo, or more than half of 20 or more.
+bool RemovesMost(int before, int after) {
+    return before > 0 && (after == 0 || (before >= kManyMemosForBackup && after * 2 < before));
+}
+
+}  // namespace
 
 bool ReloadSettingsFile(Program& p) {
     if (p.ApplyingFile || !p.Settings.ChangedOnDisk()) return false;
     ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
-    // A file that could not be read, or broke off before its first record, holds nothing to apply:
-    // the memos shown stay, and the next save keeps that file as a backup first.
-    if (parsed.memos.empty() && parsed.stoppedAtError) return false;
+    // A file that could not be read holds nothing to apply: the memos shown stay, and the next save
+    // keeps that file as a backup first.
+    if (parsed.unread) return false;
+    // A damaged file is no newer version: the memos shown stay, and the next save writes them over it
+    // (never keeping it as the backup).
+    if (Damaged(parsed)) {
+        p.Settings.SetAsideDamagedLoad();
+        return false;
+    }
+    const int before = CountMemos(p);
+    const bool mayRemoveMost = RemovesMost(before, static_cast<int>(parsed.memos.size()));
+    std::vector<MemoFields> previous;
+    if (mayRemoveMost) {
+        ForEachMemoInUse(p, [&previous](int, const Memo& m) { previous.push_back(m); });
+    }
     p.ApplyingFile = true;
     ApplyFileMemos(p, std::move(parsed.memos));
+    // Memos made here and not seen elsewhere stay, so the file's count says what it removes.
+    if (mayRemoveMost && CountMemos(p) < before) KeepAsBackup(p, previous);
     if (p.AfterFileApplied) p.AfterFileApplied(p);
     p.ApplyingFile = false;
     return true;
@@ -190,45 +349,162 @@ bool ReloadSettingsFile(Program& p) {
 
 namespace {
 
-void MarkSynced(Memo& m) {
+// A slot as the save just wrote it: its record goes to fresh when it is new, its record before to
+// left when it had one in the file and it changed or the slot was freed. Gives whether it is in use.
+bool MarkWritten(Memo& m, std::vector<std::uint64_t>& fresh, std::vector<std::uint64_t>& left) {
+    const bool wasSynced = m.synced;
+    const std::uint64_t was = m.syncedHash;
     m.synced = m.InUse();
-    if (m.synced) m.syncedHash = RecordHash(m);
+    if (!m.synced) {
+        if (wasSynced) left.push_back(was);
+        return false;
+    }
+    m.syncedHash = RecordHash(m);
+    if (wasSynced && was == m.syncedHash) return true;
+    fresh.push_back(m.syncedHash);
+    if (wasSynced) left.push_back(was);
+    return true;
 }
 
 }  // namespace
 
 void MarkMemosSynced(Program& p) {
+    std::vector<std::uint64_t> held;
+    std::vector<std::uint64_t> fresh;
+    std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
     p.RemovedSinceSync.clear();
-    for (Memo& m : p.Memos) MarkSynced(m);
+    for (Memo& m : p.Memos) {
+        if (MarkWritten(m, fresh, left)) held.push_back(m.syncedHash);
+    }
+    p.Sync.WroteVersion(held, fresh, left);
+    p.FileBehindMemos = false;
+    StoreSyncState(p);
 }
 
 void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked) {
+    std::vector<std::uint64_t> fresh;
+    std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
     for (const std::size_t i : marked) {
-        if (i < p.Memos.size()) MarkSynced(SlotMemo(p, static_cast<int>(i)));
+        if (i < p.Memos.size()) MarkWritten(SlotMemo(p, static_cast<int>(i)), fresh, left);
     }
+    // The others' records in the file are those they had.
+    std::vector<std::uint64_t> held;
+    ForEachMemoInUse(p, [&held](int, const Memo& m) {
+        if (m.synced) held.push_back(m.syncedHash);
+    });
+    p.Sync.WroteVersion(held, fresh, left);
+    StoreSyncState(p);
 }
 
-int MergeConflictCopies(Program& p) {
-    if (p.Settings.Path().empty()) return 0;
-    const std::vector<std::string> copies = FindConflictCopies(p.Settings.Path(), kMaxConflictCopiesPerPass);
-    if (copies.empty()) return 0;
-    std::unordered_set<std::uint64_t> held;
-    ForEachMemoInUse(p, [&held](int, const Memo& m) { held.insert(RecordHash(m)); });
-    int added = 0;
+void LoadSyncStateFor(Program& p) {
+    const std::string folder = p.platform.StateFolder();
+    p.SyncStateFile = folder.empty() || p.Settings.Path().empty()
+                          ? std::string()
+                          : SyncStateFileFor(folder, p.Settings.Path());
+    p.Sync = p.SyncStateFile.empty() ? SyncState{} : LoadSyncState(p.SyncStateFile, p.Settings.Path());
+    std::vector<std::uint64_t> held;
+    ForEachMemoInUse(p, [&held](int, const Memo& m) {
+        if (m.synced) held.push_back(m.syncedHash);
+    });
+    p.Sync.KeepOnly(held);
+}
+
+namespace {
+
+// A copy is merged only once it reads as a sound settings file: records whole, text decodable.
+bool SoundCopy(const ParsedSettings& parsed) {
+    return !parsed.unread && !parsed.stoppedAtError && !parsed.cut && !parsed.undecodable &&
+           !parsed.memos.empty();
+}
+
+// The copy's entry, made when it is first seen; a copy changed since it was last seen starts again.
+Program::CopySeen& SeenCopy(Program& p, const std::string& path, const FileStamp& stamp, std::int64_t now) {
+    for (Program::CopySeen& seen : p.CopiesSeen) {
+        if (seen.path != path) continue;
+        if (!(seen.stamp == stamp)) seen = Program::CopySeen{path, stamp, now};
+        return seen;
+    }
+    return p.CopiesSeen.emplace_back(Program::CopySeen{path, stamp, now});
+}
+
+}  // namespace
+
+CopyMerge MergeConflictCopies(Program& p) {
+    CopyMerge result;
+    if (p.Settings.Path().empty()) return result;
+    const std::vector<std::string> copies = FindConflictCopies(p.Settings.Path(), kMaxConflictCopiesSeen);
+    // Copies gone meanwhile are forgotten.
+    std::erase_if(p.CopiesSeen, [&copies](const Program::CopySeen& seen) {
+        return std::find(copies.begin(), copies.end(), seen.path) == copies.end();
+    });
+    std::size_t merged = 0;
     for (const std::string& path : copies) {
+        if (merged >= kMaxConflictCopiesPerPass) {
+            result.waiting = true;
+            break;
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) continue;
+        const std::int64_t now = p.platform.SteadyMilliseconds();
+        Program::CopySeen& seen = SeenCopy(p, path, StampOf(st), now);
+        if (seen.refused) continue;
+        // Merged only once its size and time have been still for the settling time: a copy may still
+        // be being written.
+        if (now - seen.since < kCopySettleMs) {
+            result.waiting = true;
+            continue;
+        }
         SettingsFile copy(path);
         ParsedSettings parsed = copy.Load(FreshMemo(p));
-        for (MemoFields& record : parsed.memos) {
-            const std::uint64_t h = RecordHash(record);
-            if (!held.insert(h).second) continue;
-            const int slot = AddMemo(p, std::move(record), h);
-            // Not in the settings file yet: the save below writes it.
-            SlotMemo(p, slot).synced = false;
-            ++added;
+        if (!SoundCopy(parsed)) {
+            // Left as it is, never marked merged; read again only once it changes.
+            seen.refused = true;
+            continue;
         }
+        ++merged;
+        result.added += MergeCopyRecords(p, std::move(parsed.memos));
         // A copy is marked merged only once its memos are safely in the settings file.
         if (!SaveAllMemos(p)) break;
-        MarkCopyMerged(path);
+        MarkCopyMerged(path, p.platform.StateFolder());
+    }
+    return result;
+}
+
+int MergeCopyRecords(Program& p, std::vector<MemoFields> records) {
+    // A copy is another version of the same memos: its records are matched to the memos as a file's
+    // are (by identity, a clock without its text, then by place and text, then by text); only those
+    // that match none, and were not removed or changed here or elsewhere since, are new.
+    std::vector<char> taken(records.size(), 0);
+    std::vector<char> memoTaken(static_cast<std::size_t>(p.LastMemoIndex + 1), 0);
+    std::vector<std::uint64_t> identities(records.size());
+    for (std::size_t r = 0; r < records.size(); ++r) identities[r] = MatchIdentity(records[r]);
+    {
+        RecordIndex byIdentity(identities);
+        ForEachMemoInUse(p, [&](int slot, Memo& m) {
+            int r = byIdentity.Take(MatchIdentity(m), taken);
+            // The version last read or written, when the memo has changed here since.
+            if (r < 0 && m.synced && !GeneratedText(m)) r = byIdentity.Take(m.syncedHash, taken);
+            if (r >= 0) memoTaken[static_cast<std::size_t>(slot)] = 1;
+        });
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (!taken[r] && p.Sync.GoneRecords().contains(RecordHash(records[r]))) taken[r] = 1;
+    }
+    for (auto key : {PlaceAndTextKey, TextKey}) {
+        RecordIndex index(records, taken, key);
+        ForEachMemoInUse(p, [&](int slot, Memo& m) {
+            char& done = memoTaken[static_cast<std::size_t>(slot)];
+            if (!done && index.Take(key(m), taken) >= 0) done = 1;
+        });
+    }
+    int added = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (taken[r]) continue;
+        const std::uint64_t h = RecordHash(records[r]);
+        const int slot = AddMemo(p, std::move(records[r]), h);
+        // Not in the settings file yet: the save that follows writes it.
+        SlotMemo(p, slot).synced = false;
+        ++added;
     }
     return added;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "model/program.h"
@@ -11,26 +12,57 @@ namespace kamiba {
 
 // Applies memos read from the settings file to the memo set. A memo whose record is unchanged on
 // both sides keeps its window untouched; one changed in the file is updated in place (its window
-// stays); records new in the file get windows; memos whose records left the file lose theirs. A memo
-// changed here since the file was last read or written keeps its change, and a memo added here stays.
-// Records are matched by their identity first, then by place and text, then by text, then by place.
+// stays); records new in the file get windows. A memo whose record left the file loses its window
+// only when the file comes from a version that held it (Sync: the file holds a record first written
+// here in that version or later, or is the version last written here less records only this
+// computer had); otherwise the file was written before that version reached the other computer, and
+// the memo stays for the next save (FileBehindMemos). In the same way a record removed or changed
+// here does not come back from such a file. A memo changed here since the file was last read or
+// written keeps its change, and a memo added here stays. Records are matched by their identity
+// first, then by place and text, then by text, then by place (only memos the other computer knew).
 void ApplyFileMemos(Program& p, std::vector<MemoFields> fileMemos);
 
 // When the settings file no longer holds what was last read or written, reads it with every rule of
-// the reader and applies it; false when nothing was applied. Never writes the file.
+// the reader and applies it; false when nothing was applied. A damaged file (cut short, or broken off
+// at a record) is not applied and never becomes the backup: the next save writes the memos over it.
+// Before a file removes every memo, or more than half of kManyMemosForBackup or more, the memos as
+// they were are kept as path + ".bak". Never writes the settings file.
 bool ReloadSettingsFile(Program& p);
+inline constexpr int kManyMemosForBackup = 20;
 
 // After a save: every memo in use is now what the file holds. After a save of the marked memos alone,
-// only they are (the others' records in the file are those they had).
+// only they are (the others' records in the file are those they had). Both record the version in Sync.
 void MarkMemosSynced(Program& p);
 void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked);
 
-// How many conflict copies one pass merges; the rest wait for the next pass.
-inline constexpr std::size_t kMaxConflictCopiesPerPass = 8;
+// After the start-up has read the file: takes what this computer knows of the file's versions from
+// the state folder (Platform::StateFolder).
+void LoadSyncStateFor(Program& p);
+// Writes Sync to its state file.
+void StoreSyncState(Program& p);
 
-// Adds every memo of the conflict copies beside the settings file that the memo set does not hold
-// (compared by record) as a new memo, saves, and renames each merged copy to its name + ".merged".
-// Gives how many memos were added.
-int MergeConflictCopies(Program& p);
+// How many conflict copies one pass merges, and how many it looks at; the rest wait for the next pass.
+inline constexpr std::size_t kMaxConflictCopiesPerPass = 8;
+inline constexpr std::size_t kMaxConflictCopiesSeen = 64;
+// How long a conflict copy's size and time must have been still before it is merged.
+inline constexpr std::int64_t kCopySettleMs = 1000;
+
+struct CopyMerge {
+    int added = 0;         // memos added
+    bool waiting = false;  // a copy waits to settle (or for the next pass): look again soon
+};
+
+// Merges the conflict copies beside the settings file that read as sound settings files (every record
+// whole, the text decodable) once they have been still for kCopySettleMs: adds their memos that the
+// memo set does not hold (MergeCopyRecords), saves, and then moves each merged copy out of the
+// shared folder into the state folder's "merged" folder (or renames it to its name + ".merged"
+// without a state folder). A copy that is not sound is left as it is and never marked merged.
+CopyMerge MergeConflictCopies(Program& p);
+
+// Adds the records of a conflict copy that match no memo as new memos (not yet saved). A copy is
+// another version of the same memos: its records are matched as a file's are, by identity (a clock's
+// or text calendar's without its text), by place and text, then by text; a record removed or changed
+// on either computer since is no new memo. Gives how many were added.
+int MergeCopyRecords(Program& p, std::vector<MemoFields> records);
 
 }  // namespace kamiba

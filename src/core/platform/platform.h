@@ -197,6 +197,9 @@ public:
     virtual bool AcquireInstanceLock() = 0;
     // Full path of the settings file.
     virtual std::string SettingsPath() const = 0;
+    // The folder of this user's own state on this computer (what the program knows about the
+    // versions of the settings file it read and wrote); empty: none, that knowledge is not kept.
+    virtual std::string StateFolder() const { return {}; }
     // Starts watching the settings file and its folder; each change, once the file has settled,
     // reaches the core as OnSettingsFileChanged (deferred while a modal thing is open).
     virtual void WatchSettingsFile() {}

@@ -70,13 +70,36 @@ std::vector<std::string> FindConflictCopies(const std::string& settingsPath, std
     return copies;
 }
 
-bool MarkCopyMerged(const std::string& path) {
+namespace {
+
+// Moves a file to target: a rename, or on another file system a copy written safely and the original
+// removed.
+bool MoveFile(const std::string& path, const std::string& target) {
+    if (::rename(path.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    std::string bytes;
+    bool truncated = false;
+    if (ReadRegularFile(path, std::size_t{256} << 20, bytes, truncated) != ReadStatus::Ok || truncated)
+        return false;
+    if (!WriteFileAtomically(target, bytes)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool MarkCopyMerged(const std::string& path, const std::string& keepFolder) {
+    std::string base = path + ".merged";
+    if (!keepFolder.empty()) {
+        const std::string folder = keepFolder + "/merged";
+        if (!MakeFolders(folder)) return false;
+        base = folder + "/" + NameOf(path);
+    }
     for (int n = 1; n <= 100; ++n) {
-        const std::string target = path + ".merged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        const std::string target = base + (n == 1 ? std::string() : "." + std::to_string(n));
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) continue;
         if (errno != ENOENT) return false;
-        return ::rename(path.c_str(), target.c_str()) == 0;
+        return MoveFile(path, target);
     }
     return false;
 }

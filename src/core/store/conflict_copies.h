@@ -18,8 +18,10 @@ bool IsConflictCopyName(std::string_view name, std::string_view settingsName);
 // this user, sorted by name, at most cap of them. A folder is read no further than 100,000 names.
 std::vector<std::string> FindConflictCopies(const std::string& settingsPath, std::size_t cap);
 
-// Renames a merged copy to its name + ".merged" (+ ".2", ".3", … when that is taken), so that it is
-// never merged again; false when it could not be renamed.
-bool MarkCopyMerged(const std::string& path);
+// Moves a merged copy out of the shared folder, so that it is never merged again and goes from the
+// other computers too: into keepFolder + "/merged" under its own name (+ ".2", ".3", … when that is
+// taken), or, with no keepFolder, renamed beside itself to its name + ".merged"; false when it could
+// not be moved.
+bool MarkCopyMerged(const std::string& path, const std::string& keepFolder = {});
 
 }  // namespace kamiba

@@ -357,4 +357,12 @@ std::string ResolveFileLinks(const std::string& path) {
     return current;
 }
 
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty() || folder == "/" || folder == ".") return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (!MakeFolders(FolderOf(folder))) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 }  // namespace kamiba

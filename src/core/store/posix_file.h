@@ -135,6 +135,9 @@ BackupResult KeepBackup(const std::string& source, const std::string& backup, co
 // left in its folder.
 void RemoveTemporariesOf(const std::string& file);
 
+// Makes a folder and the folders above it that are missing (mode 0700); true when it is a folder.
+bool MakeFolders(const std::string& folder);
+
 // The folder part of a path ("." when it has none, "/" for a file at the root) and its last part.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);

@@ -49,7 +49,8 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed) {
         h = Mix(h, word);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    // An empty view may have no data at all.
+    if (bytes.size() > i) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
     return Mix(h, tail ^ (static_cast<std::uint64_t>(bytes.size() - i) << 56));
 }
 

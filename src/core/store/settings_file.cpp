@@ -39,6 +39,7 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
             backupPending_ = true;
             ParsedSettings none;
             none.stoppedAtError = true;
+            none.unread = true;
             return none;
         }
         case ReadStatus::Ok:
@@ -58,6 +59,11 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
         lastIsKept_ = false;
     }
     return parsed;
+}
+
+void SettingsFile::SetAsideDamagedLoad() {
+    backupPending_ = false;
+    backupWanted_ = false;
 }
 
 void SettingsFile::MarkChanged(std::size_t index) {

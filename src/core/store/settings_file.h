@@ -39,6 +39,11 @@ public:
     // the last save are looked at, the others taken to be as last saved.
     FileResult Save(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
 
+    // The file just loaded was damaged (cut short, or broken off at a record) and is not taken: it is
+    // not kept as the backup, and the next save writes the memos over it. Until the file changes
+    // again, ChangedOnDisk no longer reports it.
+    void SetAsideDamagedLoad();
+
     // Whether the next save first keeps the old file as a backup.
     bool BackupPending() const { return backupPending_; }
 

@@ -595,6 +595,7 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         text = bytes.substr(kBom.size());
         // Bytes that are no UTF-8 stay as they are, but the editor would show and write them otherwise.
         result.inexact = !IsValidUtf8(text);
+        result.undecodable = result.inexact;
     } else if (LooksLikeUtf8(bytes)) {
         // Written by a Linux text editor; the first save writes it in the file's own encoding.
         text = bytes;
@@ -604,6 +605,7 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         decoded = std::move(d.text);
         text = decoded;
         result.inexact = !d.exact;
+        result.undecodable = !d.exact;
     }
 
     // No record is shorter than 32 bytes, and each ends a line.
@@ -626,6 +628,9 @@ ParsedSettings ParseSettings(std::string_view bytes, const MemoFields& fresh) {
         ReadRecord(m, values);
         m.tag = std::to_string(index);
     }
+    // A writer cut off halfway leaves the last record without its line end.
+    const std::size_t last = text.find_last_not_of(" \t");
+    result.cut = last != std::string_view::npos && text[last] != '\n';
     return result;
 }
 

@@ -39,6 +39,12 @@ struct ParsedSettings {
     // without a byte-order mark, held bytes that are no character of its encoding, or was too big to
     // read whole. The old file is then kept as a backup before the first save.
     bool inexact = false;
+    // The file ends inside a record (no line end after its last values): cut short while written.
+    bool cut = false;
+    // Some bytes are no character of the file's encoding.
+    bool undecodable = false;
+    // The file is there but could not be read at all.
+    bool unread = false;
 };
 
 // Reads the values of a settings file; every memo starts as a copy of fresh (a new memo window).
