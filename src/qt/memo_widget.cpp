@@ -110,7 +110,10 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 }  // namespace
 
 MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPixel tppY)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool),
+    // An ordinary top-level window: window managers hide utility windows of an inactive program
+    // (KWin by default) and place transient ones themselves (Qt makes a tool window transient for its
+    // group leader). It is kept out of the task list, the pager and window switching when shown.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       gate_(&gate),
       slot_(slot),
       tppX_(tppX),

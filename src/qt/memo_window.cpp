@@ -33,6 +33,14 @@ void QtMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
     if (widget_) widget_->setGeometry(left, top, width, height);
 }
 
+std::optional<PixelPoint> QtMemoWindow::ShownTopLeft() const {
+    // Qt follows the window's place from the window system's configure notifications: where a
+    // window manager put it, or kept it when it refused a move.
+    if (!widget_ || !widget_->isVisible()) return std::nullopt;
+    const QPoint at = widget_->pos();
+    return PixelPoint{at.x(), at.y()};
+}
+
 void QtMemoWindow::Show() {
     if (widget_) widget_->show();
 }

@@ -72,6 +72,8 @@ namespace {
 // it, so a desktop without a tray never pays for it.
 class TrayIconEngine final : public QIconEngine {
 public:
+    static inline const QString kIconName = QStringLiteral("kamiba");
+
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
@@ -87,7 +89,10 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Icon().availableSizes(mode, state);
     }
-    QString iconName() override { return Icon().name(); }
+    // The name the program's icon is installed under in the hicolor theme, which every theme falls
+    // back on: a tray that looks icons up by name (a StatusNotifierItem's IconName) draws it from
+    // the desktop's theme at its own size, and one that finds no such icon has the pictures.
+    QString iconName() override { return kIconName; }
     // Never null: the drawn icon stands in for a missing theme icon.
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("kamiba-tray"); }
@@ -95,7 +100,7 @@ public:
 
 private:
     const QIcon& Icon() {
-        if (!icon_) icon_ = QIcon::fromTheme(QStringLiteral("kamiba"), ProgramIcon());
+        if (!icon_) icon_ = QIcon::fromTheme(kIconName, ProgramIcon());
         return *icon_;
     }
 

@@ -43,13 +43,15 @@ constexpr std::uint32_t kSourceApplication = 1;
 // before the first reply is awaited.
 struct Atoms {
     xcb_atom_t netWmState, skipTaskbar, skipPager, sticky, netWmDesktop, frameExtents, requestFrameExtents,
-        supported;
+        supported, skipSwitcher;
 };
 
 Atoms InternAtoms(xcb_connection_t* c) {
     constexpr std::string_view names[] = {
-        "_NET_WM_STATE",   "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",   "_NET_WM_STATE_STICKY",
-        "_NET_WM_DESKTOP", "_NET_FRAME_EXTENTS",         "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"};
+        "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
+        "_NET_WM_DESKTOP", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED",
+        // KWin's window switcher reads its own state; Mutter's leaves out what skips the task list.
+        "_KDE_NET_WM_STATE_SKIP_SWITCHER"};
     constexpr std::size_t count = std::size(names);
     xcb_intern_atom_cookie_t cookies[count];
     for (std::size_t i = 0; i < count; ++i) {
@@ -60,7 +62,7 @@ Atoms InternAtoms(xcb_connection_t* c) {
         auto reply = Take(xcb_intern_atom_reply(c, cookies[i], nullptr));
         got[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
-    return Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]};
+    return Atoms{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8]};
 }
 
 struct X11Window {
@@ -185,7 +187,10 @@ void AddStates(QWindow* window, bool everyDesktop) {
     xcb_connection_t* c = w->connection;
     const Atoms& a = *w->atoms;
     std::vector<xcb_atom_t> wanted{a.skipTaskbar, a.skipPager};
-    if (everyDesktop) wanted.push_back(a.sticky);
+    if (everyDesktop) {
+        wanted.push_back(a.sticky);
+        wanted.push_back(a.skipSwitcher);
+    }
 
     // The states others put there (Qt's own: above, modal) stay. A native window shown for the first
     // time has none yet and is not mapped (Qt writes its states as it maps the window, after this):
@@ -222,7 +227,7 @@ void AddStates(QWindow* window, bool everyDesktop) {
     if (mapped) {
         SendToWindowManager(*w, a.netWmState, kStateAdd, a.skipTaskbar, a.skipPager, kSourceApplication);
         if (everyDesktop) {
-            SendToWindowManager(*w, a.netWmState, kStateAdd, a.sticky, 0, kSourceApplication);
+            SendToWindowManager(*w, a.netWmState, kStateAdd, a.sticky, a.skipSwitcher, kSourceApplication);
             SendToWindowManager(*w, a.netWmDesktop, kAllDesktops, kSourceApplication);
         }
     }

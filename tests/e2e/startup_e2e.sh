@@ -21,8 +21,18 @@ sleep 0.5
 [ "$(window_count "$APP_PID")" -eq 4 ] || { fail "expected exactly the 4 memo windows"; mapped_windows "$APP_PID" >&2; }
 is_running "$APP_PID" || fail "the program ended although memos exist"
 for w in $(xdotool search --onlyvisible --pid "$APP_PID"); do
-    # Memo windows stay out of the taskbar: utility windows without a frame.
-    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "window $w is not a tool window"
+    # Memo windows are ordinary windows without a frame, transient for none (window managers hide
+    # utility windows of an inactive program and place transient ones themselves), out of the task
+    # list, the pager and window switching, and never given the focus by being shown.
+    type=$(xprop -id "$w" _NET_WM_WINDOW_TYPE)
+    grep -q _NET_WM_WINDOW_TYPE_NORMAL <<<"$type" || fail "window $w is not an ordinary window: $type"
+    grep -q _NET_WM_WINDOW_TYPE_UTILITY <<<"$type" && fail "window $w is a utility window: $type"
+    xprop -id "$w" WM_TRANSIENT_FOR | grep -q 'window id' && fail "window $w is transient: $(xprop -id "$w" WM_TRANSIENT_FOR)"
+    states=$(xprop -id "$w" _NET_WM_STATE)
+    for s in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_STICKY _KDE_NET_WM_STATE_SKIP_SWITCHER; do
+        grep -q "$s" <<<"$states" || fail "window $w lacks $s: $states"
+    done
+    xprop -id "$w" _NET_WM_USER_TIME | grep -q '= 0$' || fail "window $w may take the focus when shown: $(xprop -id "$w" _NET_WM_USER_TIME)"
 done
 cmp -s "$INI" "$WORK/before.ini" || fail "start-up rewrote the settings file"
 # Memos without pictures need no image reader: the hidden editor (whose menu bar would load them) is

@@ -51,6 +51,7 @@ public:
 
     void SetGeometry(const TwipRect& rect) override;
     void SetPixelGeometry(int left, int top, int width, int height) override;
+    std::optional<PixelPoint> ShownTopLeft() const override { return shownAt; }
     void Show() override { visible = true; }
     void Hide() override { visible = false; }
     void SetBackColor(Rgb colour) override {
@@ -79,6 +80,7 @@ public:
     int slot;
     TwipRect geometry;
     std::optional<PixelRect> pixelGeometry;  // the last SetPixelGeometry, as left/top/right/bottom
+    std::optional<PixelPoint> shownAt;       // where a window manager shows the window, when a test says
     bool visible = false;
     Rgb backColor = 0;
     std::string text;

@@ -91,12 +91,14 @@ TEST_F(QtMemoWindowTest, GeometryInTwipsBecomesWholePixels) {
     EXPECT_EQ(memo->Widget()->geometry(), QRect(110, 25, 200, 100));
 }
 
-TEST_F(QtMemoWindowTest, IsAFramelessToolWindowShownOnlyWhenAsked) {
+TEST_F(QtMemoWindowTest, IsAnOrdinaryFramelessWindowShownOnlyWhenAsked) {
     auto memo = MakeMemo();
     MemoWidget* w = memo->Widget();
     EXPECT_TRUE(w->isWindow());
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    // Not a tool window: window managers hide those of an inactive program, and Qt makes them transient.
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(w->isVisible());
     memo->Show();
     EXPECT_TRUE(w->isVisible());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@
 #include "model/program.h"
 #include "qt/memo_reach.h"
 #include "qt/memo_widget.h"
+#include "qt/program_icon.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 
@@ -75,6 +78,41 @@ TEST_F(TrayMenuTest, TheIconGivesAPictureWhenTheTrayAsksForOne) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(32, 32));
     EXPECT_FALSE(icon.availableSizes().isEmpty());
+}
+
+// A tray that looks the icon up by its name (a StatusNotifierItem's IconName) draws it from the
+// desktop's own theme at its own size; the pictures come along, from the theme when it has the icon
+// and drawn when not, for a tray that finds no such icon.
+TEST_F(TrayMenuTest, TheIconGivesItsThemeNameAndItsPictures) {
+    QTemporaryDir icons;
+    ASSERT_TRUE(icons.isValid());
+    const QString theme = icons.path() + QStringLiteral("/hicolor");
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/48x48/apps")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    ASSERT_TRUE(ProgramIcon().pixmap(48, 48).save(theme + QStringLiteral("/48x48/apps/kamiba.png")));
+
+    struct Row {
+        const char* name;
+        bool installed;
+    };
+    for (const Row& row : {Row{"installed", true}, Row{"not installed", false}}) {
+        SCOPED_TRACE(row.name);
+        const QStringList pathsBefore = QIcon::themeSearchPaths();
+        const QString themeBefore = QIcon::themeName();
+        QIcon::setThemeSearchPaths(row.installed ? QStringList{icons.path()} : QStringList{});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        StartWith(1);
+        TrayIcon tray(*program, platform.Gate());
+        tray.Show();
+        const QIcon icon = tray.Icon()->icon();
+        EXPECT_EQ(icon.name(), QStringLiteral("kamiba"));
+        EXPECT_FALSE(icon.pixmap(QSize(32, 32)).isNull());
+        QIcon::setThemeSearchPaths(pathsBefore);
+        QIcon::setThemeName(themeBefore);
+    }
 }
 
 TEST_F(TrayMenuTest, AMemoItemFlashesItsMemoTwice) {

@@ -7,6 +7,7 @@
 
 #include "calendar/clock.h"
 #include "fake/memo_fixture.h"
+#include "model/memo_set.h"
 #include "placement/placement.h"
 
 namespace kamiba {
@@ -254,6 +255,72 @@ TEST_F(PlacementMoveTest, DrawMoveFrameTwiceErases) {
     DrawMoveFrame(*program, 1, 2, 3, 4);
     EXPECT_FALSE(platform.outline);
     EXPECT_FALSE(program->Drag.outlineShown);
+}
+
+// A window manager that places every window itself (centres it) or refuses moves shows a memo
+// elsewhere than its record: the pop-up, the outline and a dragged edge start where the window is,
+// and only what the user does changes the record.
+class ShownElsewhereTest : public MemoFixture {
+protected:
+    // The record says pixel (400, 300); the window is shown at (243, 128).
+    void SetUp() override {
+        MemoFixture::SetUp();
+        StartWith({Record("a", 6000, 4500, 3000, 1500)});
+        Window(0)->shownAt = PixelPoint{243, 128};
+        ForgetSettings();
+    }
+};
+
+TEST_F(ShownElsewhereTest, ThePopUpOpensAtThePointer) {
+    OnLabelMouseDown(*program, 0, MouseButton::Right, 0, 150, 75);
+    ASSERT_EQ(platform.popups.size(), 1u);
+    EXPECT_EQ(platform.popups[0].x, 253);
+    EXPECT_EQ(platform.popups[0].y, 133);
+    EXPECT_EQ(Geometry(0), (TwipRect{6000, 4500, 3000, 1500}));
+}
+
+TEST_F(ShownElsewhereTest, AClickKeepsTheMemosPlace) {
+    OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
+    EXPECT_EQ(platform.outline, (PixelRect{243, 128, 443, 228}));
+    OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 400, 200);
+    EXPECT_FALSE(platform.outline);
+    EXPECT_FALSE(Window(0)->pixelGeometry);
+    EXPECT_EQ(Geometry(0), (TwipRect{6000, 4500, 3000, 1500}));
+    EXPECT_EQ(Settings(), Record("a", 6000, 4500, 3000, 1500));
+}
+
+TEST_F(ShownElsewhereTest, ADragMovesFromWhereTheWindowIs) {
+    OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
+    OnLabelMouseMove(*program, 0, 1, 0, 550, 275);
+    EXPECT_EQ(platform.outline, (PixelRect{253, 133, 453, 233}));
+    OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 550, 275);
+    EXPECT_EQ(Window(0)->pixelGeometry, (PixelRect{253, 133, 453, 233}));
+    EXPECT_EQ(Geometry(0), (TwipRect{253 * 15, 133 * 15, 3000, 1500}));
+    EXPECT_EQ(Settings(), Record("a", 253 * 15, 133 * 15, 3000, 1500));
+}
+
+TEST_F(ShownElsewhereTest, ADraggedEdgeMovesFromWhereTheWindowIsAnotherStays) {
+    struct Row {
+        const char* name;
+        std::pair<int, int> press;
+        std::pair<int, int> move;
+        TwipRect expected;
+    };
+    const Row rows[] = {
+        {"left band", {10, 700}, {510, 700}, {243 * 15 + 500, 4500, 2500, 1500}},
+        {"top band", {1000, 10}, {1000, 310}, {6000, 128 * 15 + 300, 3000, 1200}},
+        {"right band keeps the memo's own place", {2990, 700}, {3290, 700}, {6000, 4500, 3300, 1500}},
+        {"left band past the minimum keeps the shown right edge",
+         {10, 700},
+         {2910, 700},
+         {243 * 15 + 3000 - 300, 4500, 300, 1500}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ApplyMemoGeometry(*MemoInUse(*program, 0), TwipRect{6000, 4500, 3000, 1500});
+        DragBand(0, r.press.first, r.press.second, {r.move});
+        EXPECT_EQ(Geometry(0), r.expected);
+    }
 }
 
 }  // namespace

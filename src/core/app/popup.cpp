@@ -26,9 +26,11 @@ void OnLabelMouseDown(Program& p, int slot, MouseButton button, int shift, int x
     UpdateMemoMenus(p);
     p.DragState = DragStage::PopupOpened;
     const Memo& m = SlotMemo(p, slot);
-    // The press is relative to the text area, but added to the window's corner without the band.
-    const int px = p.platform.TwipsPerPixelX().ToPixels(m.left + x);
-    const int py = p.platform.TwipsPerPixelY().ToPixels(m.top + y);
+    // The press is relative to the text area, but added to the window's corner without the band:
+    // the corner where the window is on the screen.
+    const MemoCorner corner = ShownCorner(p, m);
+    const int px = p.platform.TwipsPerPixelX().ToPixels(corner.left + x);
+    const int py = p.platform.TwipsPerPixelY().ToPixels(corner.top + y);
     p.CurrentMemo = slot;
     SyncMenuChecks(p);
     if (auto chosen = p.platform.PopupMenu(px, py)) OnMenuCommand(p, *chosen);

@@ -24,6 +24,13 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
 struct TwipSize {
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -1,6 +1,7 @@
 // Moving a memo by its text area (an outline follows the pointer, the window jumps at the release)
 // and resizing it by the band of its own surface around the text area.
 #include <algorithm>
+#include <optional>
 
 #include "design/window_design.h"
 #include "model/memo_set.h"
@@ -36,8 +37,9 @@ void DrawMemoFrame(Program& p, const Memo& m, int left, int top) {
 // Which edges a pointer at (x, y) on the band would drag, and the pointer shape that shows it.
 void TakeResizeZones(Program& p, Memo& m, int x, int y) {
     DragVariables& d = p.Drag;
-    d.ResizeRightEdge = m.left + m.width;
-    d.ResizeBottomEdge = m.top + m.height;
+    const MemoCorner corner = ShownCorner(p, m);
+    d.ResizeRightEdge = corner.left + m.width;
+    d.ResizeBottomEdge = corner.top + m.height;
 
     PointerShape shape = PointerShape::SizeWE;
     if (x < kBand) {
@@ -69,13 +71,16 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
     DragVariables& d = p.Drag;
     const int dx = x - d.PressX;
     const int dy = y - d.PressY;
+    // A dragged left or top edge moves from where the window is on the screen; an edge not dragged
+    // stays at the memo's own place.
+    const MemoCorner corner = ShownCorner(p, m);
     int left = m.left;
     int top = m.top;
     int width = m.width;
     int height = m.height;
 
     if (d.ResizeZoneY == -1) {
-        top += dy;
+        top = corner.top + dy;
         height -= dy;
         d.PressY = 0;
     } else if (d.ResizeZoneY == 1) {
@@ -83,7 +88,7 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
         d.PressY = height;
     }
     if (d.ResizeZoneX == -1) {
-        left += dx;
+        left = corner.left + dx;
         width -= dx;
         d.PressX = 0;
     } else if (d.ResizeZoneX == 1) {
@@ -104,6 +109,18 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
 }
 
 }  // namespace
+
+MemoCorner ShownCorner(const Program& p, const Memo& m) {
+    MemoCorner corner{m.left, m.top};
+    if (!m.window) return corner;
+    const std::optional<PixelPoint> shown = m.window->ShownTopLeft();
+    if (!shown) return corner;
+    const TwipsPerPixel tx = TwipsX(p);
+    const TwipsPerPixel ty = TwipsY(p);
+    if (tx.ToPixels(m.left) != shown->x) corner.left = tx.ToTwips(shown->x);
+    if (ty.ToPixels(m.top) != shown->y) corner.top = ty.ToTwips(shown->y);
+    return corner;
+}
 
 void DrawMoveFrame(Program& p, int left, int top, int right, int bottom) {
     // The outline is one window, not inverted pixels: a second drawing takes it away again, which is
@@ -139,8 +156,10 @@ void BeginLabelDrag(Program& p, int slot, int x, int y) {
     p.DragState = DragStage::MouseDrag;
     d.PressX = x;
     d.PressY = y;
-    d.FrameLeft = TwipsX(p).ToPixels(m->left);
-    d.FrameTop = TwipsY(p).ToPixels(m->top);
+    // The outline starts where the window is on the screen, which need not be the memo's own place.
+    const MemoCorner corner = ShownCorner(p, *m);
+    d.FrameLeft = TwipsX(p).ToPixels(corner.left);
+    d.FrameTop = TwipsY(p).ToPixels(corner.top);
     DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
 }
 
@@ -156,8 +175,9 @@ void LabelMouseMove(Program& p, int slot, int x, int y) {
     if (!d.outlineShown) return;
 
     DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
-    const int left = TwipsX(p).ToPixels(m->left + (x - d.PressX));
-    const int top = TwipsY(p).ToPixels(m->top + (y - d.PressY));
+    const MemoCorner corner = ShownCorner(p, *m);
+    const int left = TwipsX(p).ToPixels(corner.left + (x - d.PressX));
+    const int top = TwipsY(p).ToPixels(corner.top + (y - d.PressY));
     DrawMemoFrame(p, *m, left, top);
     d.FrameLeft = left;
     d.FrameTop = top;
@@ -179,15 +199,22 @@ void LabelMouseUp(Program& p, int slot, int, int) {
         DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
         const TwipsPerPixel tx = TwipsX(p);
         const TwipsPerPixel ty = TwipsY(p);
-        if (m->window)
-            m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
-                                        ty.ToPixels(m->height));
-        // The memo lands on whole pixels; its twips follow from them (the first twip of each pixel, so
-        // that the next start puts it on the same pixel, also where a pixel is not a whole number of
-        // twips).
-        m->left = tx.ToTwips(d.FrameLeft);
-        m->top = ty.ToTwips(d.FrameTop);
-        if (m->window) m->window->Repaint();
+        const MemoCorner corner = ShownCorner(p, *m);
+        // A click on a memo that a window manager shows elsewhere moves nothing: the memo keeps its
+        // own place, which a window manager's placing must not rewrite.
+        const bool placedElsewhere = corner.left != m->left || corner.top != m->top;
+        const bool stayed = tx.ToPixels(corner.left) == d.FrameLeft && ty.ToPixels(corner.top) == d.FrameTop;
+        if (!(placedElsewhere && stayed)) {
+            if (m->window)
+                m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
+                                            ty.ToPixels(m->height));
+            // The memo lands on whole pixels; its twips follow from them (the first twip of each
+            // pixel, so that the next start puts it on the same pixel, also where a pixel is not a
+            // whole number of twips).
+            m->left = tx.ToTwips(d.FrameLeft);
+            m->top = ty.ToTwips(d.FrameTop);
+            if (m->window) m->window->Repaint();
+        }
     }
     // A drag moves this memo alone.
     MarkMemoChanged(p, slot);

@@ -19,6 +19,15 @@ void ApplyTopmostFlags(Program& p);
 // Takes the topmost state away from every memo.
 void ClearTopmostAll(Program& p);
 
+// A memo's top-left corner in twips where its window really is: the record's own, unless the window
+// system shows the window on another pixel (a window manager placed it there, or refused a move);
+// then the first twip of that pixel. The record is left as it is.
+struct MemoCorner {
+    int left = 0;
+    int top = 0;
+};
+MemoCorner ShownCorner(const Program& p, const Memo& m);
+
 // Inverts the move outline of a screen rectangle in pixels: drawing the same rectangle twice erases it.
 void DrawMoveFrame(Program& p, int left, int top, int right, int bottom);
 

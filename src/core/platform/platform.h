@@ -46,6 +46,10 @@ public:
     virtual void SetGeometry(const TwipRect& rect) = 0;
     // Outer geometry in screen pixels, for the final move of a drag.
     virtual void SetPixelGeometry(int left, int top, int width, int height) = 0;
+    // Where the window system shows the window's top-left corner now, in screen pixels, as it last
+    // reported: a window manager may have placed the window elsewhere or refused a move. Nothing
+    // while the window is hidden or where the window system does not say.
+    virtual std::optional<PixelPoint> ShownTopLeft() const { return std::nullopt; }
     // Maps the window on the screen.
     virtual void Show() = 0;
     // Unmaps the window.
