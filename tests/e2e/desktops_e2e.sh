@@ -12,15 +12,31 @@
 # user nobody (setpriv), their home and runtime folder in $WORK/user; otherwise as the test's user.
 # The program and the tools that drive it run as the test's user and connect to the XWayland display.
 #
-# What a compositor cannot do is a named known limitation, printed as such:
-# - weston: sending input through XTEST aborts its XWayland, so only placement and the window states
-#   are checked there, not the pop-up, the drag, the editor and the dialog.
+# What a compositor cannot do is a named known limitation, printed as such where its check is left out
+# (KNOWN LIMITATION (desktop): what):
+# - input (weston): sending input through XTEST aborts weston's XWayland, so the pop-up, the drag, the
+#   editor and the dialog are not checked there;
+# - states (weston, sway): their window managers for XWayland keep no _NET_WM_STATE but their own
+#   (maximised, full screen, focused): there is no task list to keep out of and no layer above
+#   ordinary windows, so out of the task list and 常に手前 are not checked there;
+# - placing (sway): floating windows are centred and a window's own moves are refused, so the memos'
+#   places and the drag's new place are not checked; their sizes are, and the file must keep every
+#   memo's place through the start and the refused drag.
 # Usage: desktops_e2e.sh path/to/kamiba openbox|xfwm4|kwin_x11|kwin_wayland|mutter_x11|mutter_wayland|weston|sway
 source "$(dirname "$0")/lib.sh"
 DESKTOP=${2:?which desktop}
 NAME="desktops_e2e ($DESKTOP)"
-INPUT=1
-
+declare -A LIMITS=(
+    [weston]="input states"
+    [sway]="states placing"
+)
+# Whether the desktop can do what a check needs; where it cannot, says so.
+can() {  # what, what is not checked
+    if [[ " ${LIMITS[$DESKTOP]:-} " == *" $1 "* ]]; then
+        limitation "$1: $2 not checked"
+        return 1
+    fi
+}
 limitation() { echo "KNOWN LIMITATION ($DESKTOP): $*"; }
 
 # The compositor's log, shown when it does not come up.
@@ -109,9 +125,11 @@ mutter_wayland)
     env XDG_RUNTIME_DIR="$WORK/wayland" DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" mutter --headless --wayland \
         --virtual-monitor 1280x1024 --wayland-display kamiba-mutter >"$WORK/desktop.log" 2>&1 &
     PIDS+=($!)
+    # Its XWayland admits the clients that show the cookie mutter writes next to its socket.
+    cookie() { ls "$WORK"/wayland/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1 | grep .; }
+    wait_for 20 cookie || desktop_failed "no XWayland cookie"
+    export XAUTHORITY=$(cookie)
     use_xwayland "$WORK/desktop.log" 's/.*Using public X11 display \(:[0-9]*\).*/\1/p'
-    XAUTHORITY=$(ls "$WORK"/wayland/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
-    export XAUTHORITY
     ;;
 weston)
     own_runtime_dir
@@ -120,8 +138,6 @@ weston)
         --socket=kamiba-weston --width=1280 --height=1024 >"$WORK/desktop.log" 2>&1 &
     PIDS+=($!)
     use_xwayland "$WORK/desktop.log" 's/.*xserver listening on display \(:[0-9]*\).*/\1/p'
-    INPUT=
-    limitation "no input: XTEST aborts weston's XWayland; the pop-up, the drag, the editor and the dialog are not checked"
     ;;
 sway)
     e2e_user_dir
@@ -198,41 +214,52 @@ above() {  # window other: whether window is stacked above other
     stacking | awk -v a="$top" -v b="$below" '$1 == a {ia = NR} $1 == b {ib = NR} END {exit !(ia && ib && ia > ib)}'
 }
 
-# --- every memo shown at its saved place
+# --- every memo shown at its saved place, and the start leaves the file as it was
 wait_for 20 memos_exactly 3 || fail "$(memo_count) memos shown of 3"
 sleep 1
 for w in $(memo_windows); do
     problem=$(shown_problem "$w")
     [ -z "$problem" ] || fail "memo window $w at $(geometry "$w") is $problem"
 done
-placed=1
-for g in "$A" "$B" "$C"; do
-    memo_at "$g" >/dev/null || placed=
-done
-if [ -z "$placed" ]; then
-    fail "the memos are not at their places: $(for w in $(memo_windows); do printf '[%s] ' "$(geometry "$w")"; done)"
+all_geometries() { for w in $(memo_windows); do printf '[%s] ' "$(geometry "$w")"; done; }
+if can placing "the memos' places"; then
+    for g in "$A" "$B" "$C"; do
+        memo_at "$g" >/dev/null || fail "no memo at $g: $(all_geometries)"
+    done
+else
+    for w in $(memo_windows); do
+        geometry "$w" | grep -q ' 200 100$' || fail "memo window $w is not 200 x 100: $(geometry "$w")"
+    done
 fi
-cmp -s "$INI" "$WORK/saved.ini" || { fail "the start changed the settings file"; diff <(settings_text) <(iconv -f CP932 -t UTF-8 "$WORK/saved.ini") >&2; }
+cmp -s "$INI" "$WORK/saved.ini" ||
+    { fail "the start changed the settings file"; diff <(iconv -f CP932 -t UTF-8 "$WORK/saved.ini") <(settings_text) >&2; }
+# The memos in the order of their records (A, B, C): at their places, or else in the order they were made.
+memo_of() {  # "x y w h" of its place, its number (1 to 3)
+    memo_at "$1" || memo_windows | sort -n | sed -n "$2p"
+}
+memoA=$(memo_of "$A" 1) memoB=$(memo_of "$B" 2) memoC=$(memo_of "$C" 3)
 
 # --- out of the task list; 常に手前 on the locked memo and above an ordinary window laid over it
-for w in $(memo_windows); do
-    xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
-        fail "memo window $w is in the task list: $(xprop -id "$w" _NET_WM_STATE)"
-done
-memoC=$(memo_at "$C" || memo_windows | tail -n 1)
-xprop -id "$memoC" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
-    fail "the 常に手前 memo is not above others: $(xprop -id "$memoC" _NET_WM_STATE)"
-xmessage -geometry 300x200+950+500 "an ordinary window over memo C" 2>/dev/null &
-PIDS+=($!)
-other_window() { xdotool search --all --onlyvisible --class '^Xmessage$' 2>/dev/null | grep -m 1 .; }
-wait_for 10 other_window || fail "xmessage did not appear"
-sleep 1
-xmsg=$(other_window)
-[ -n "$xmsg" ] && { above "$memoC" "$xmsg" || fail "the 常に手前 memo is under an ordinary window"; }
+if can states "out of the task list and 常に手前"; then
+    for w in $(memo_windows); do
+        xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+            fail "memo window $w is in the task list: $(xprop -id "$w" _NET_WM_STATE)"
+    done
+    xprop -id "$memoC" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+        fail "the 常に手前 memo is not above others: $(xprop -id "$memoC" _NET_WM_STATE)"
+    read -r cx cy cw ch <<<"$(geometry "$memoC")"
+    xmessage -geometry "300x200+$((cx - 50))+$((cy - 50))" "an ordinary window over memo C" 2>/dev/null &
+    PIDS+=($!)
+    other_window() { xdotool search --all --onlyvisible --class '^Xmessage$' 2>/dev/null | grep -m 1 .; }
+    wait_for 10 other_window || fail "xmessage did not appear"
+    sleep 1
+    xmsg=$(other_window)
+    [ -n "$xmsg" ] && { above "$memoC" "$xmsg" || fail "the 常に手前 memo is under an ordinary window"; }
+fi
 
-if [ -n "$INPUT" ]; then
-    # --- the pop-up at the pointer, over memo B (or wherever a memo is)
-    read -r bx by bw bh <<<"$(geometry "$(memo_at "$B" || memo_windows | head -n 1)")"
+if can input "the pop-up, the drag, the editor and the dialog"; then
+    # --- the pop-up at the pointer, over memo B
+    read -r bx by bw bh <<<"$(geometry "$memoB")"
     px=$((bx + 60)) py=$((by + 30))
     xdotool mousemove "$px" "$py" click 3
     if wait_for 10 popup_shown; then
@@ -247,19 +274,22 @@ if [ -n "$INPUT" ]; then
         fail "no pop-up menu at $px,$py"
     fi
 
-    # --- a drag moves memo B by 100,50 and saves where it went
-    before=$(settings_text)
+    # --- a drag moves memo B by 100,50 and saves where it went (where moves are refused, the file keeps
+    # its place)
     xdotool mousemove "$px" "$py" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((px + 40)) $((py + 20)) sleep 0.1 \
         mousemove $((px + 100)) $((py + 50)) sleep 0.2 mouseup 1
-    moved="$((bx + 100)) $((by + 50)) $bw $bh"
-    if [ "$bx $by" = "600 300" ]; then
-        wait_for 5 memo_at "$moved" || fail "the drag did not move memo B to $moved"
-        b_saved_moved() { settings_text | grep -q '^"0000000000",5250,10500,3000,1500,[0-9]*,[0-9]*,"memoB"'; }
-        wait_for 5 b_saved_moved || fail "the drag did not save memo B at 700,350: $(settings_text)"
+    b_saved_at() { settings_text | grep -q "^\"0000000000\",$1,$2,3000,1500,[0-9]*,[0-9]*,\"memoB\""; }
+    if can placing "the drag's new place"; then
+        moved="$((bx + 100)) $((by + 50)) $bw $bh"
+        wait_for 5 memo_at "$moved" || fail "the drag did not move memo B to $moved: $(all_geometries)"
+        wait_for 5 b_saved_at 5250 10500 || fail "the drag did not save memo B at 700,350: $(settings_text)"
+    else
+        sleep 1
+        b_saved_at 4500 9000 || fail "the refused drag changed memo B's place in the file: $(settings_text)"
     fi
 
     # --- the editor takes an edit of memo A (Ctrl+Enter is 貼り替え)
-    read -r ax ay aw ah <<<"$(geometry "$(memo_at "$A" || memo_windows | head -n 1)")"
+    read -r ax ay aw ah <<<"$(geometry "$memoA")"
     xdotool mousemove $((ax + 60)) $((ay + 30)) click --repeat 2 --delay 80 1
     if wait_for 10 other_shown; then
         editor=$(other_windows | head -n 1)
