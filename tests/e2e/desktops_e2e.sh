@@ -4,8 +4,9 @@
 # 100,100 / 600,300 / 1000,550 px, the last one locked and 常に手前. On each desktop every memo is
 # shown (mapped, not iconic, not hidden) at its saved place, out of the task list, the locked one above
 # an ordinary window laid over it; the start leaves the settings file as it was; the pop-up opens at the
-# pointer; a drag moves a memo and saves where it went; the editor takes a typed edit; the message of
-# the locked memo is a dialog of that memo, above it, and answers Return.
+# pointer; a drag moves a memo and saves where it went; the editor takes a typed edit and the memo
+# keeps its place in the file; the message of the locked memo is a dialog of that memo (transient for
+# it), shown above it, and answers Return.
 #
 # sway and kwin_wayland refuse root (sway itself; kwin_wayland through the file capabilities of the
 # packaged binary, so the test runs a copy without them): when the test runs as root they run as the
@@ -21,7 +22,8 @@
 #   ordinary windows, so out of the task list and 常に手前 are not checked there;
 # - placing (sway): floating windows are centred and a window's own moves are refused, so the memos'
 #   places and the drag's new place are not checked; their sizes are, and the file must keep every
-#   memo's place through the start and the refused drag.
+#   memo's place through the start, the refused drag and an edit. The memos lie one over the other
+#   there: each step first brings its memo to the top with swaymsg, as a user would with sway's focus.
 # Usage: desktops_e2e.sh path/to/kamiba openbox|xfwm4|kwin_x11|kwin_wayland|mutter_x11|mutter_wayland|weston|sway
 source "$(dirname "$0")/lib.sh"
 DESKTOP=${2:?which desktop}
@@ -238,6 +240,15 @@ memo_of() {  # "x y w h" of its place, its number (1 to 3)
     memo_at "$1" || memo_windows | sort -n | sed -n "$2p"
 }
 memoA=$(memo_of "$A" 1) memoB=$(memo_of "$B" 2) memoC=$(memo_of "$C" 3)
+# Where the memos lie one over the other (sway centres every one), the memo a step works on is
+# brought to the top first, as sway's own focus command does it for a user.
+raise_for_input() {  # window
+    [[ " ${LIMITS[$DESKTOP]:-} " == *" placing "* ]] || return 0
+    local socket
+    socket=$(ls "$WORK"/user/run/sway-ipc.*.sock 2>/dev/null | head -n 1)
+    as_user env SWAYSOCK="$socket" swaymsg "[id=$(($1))] focus" >/dev/null || fail "swaymsg could not focus $1"
+    sleep 0.3
+}
 
 # --- out of the task list; 常に手前 on the locked memo and above an ordinary window laid over it
 if can states "out of the task list and 常に手前"; then
@@ -259,6 +270,7 @@ fi
 
 if can input "the pop-up, the drag, the editor and the dialog"; then
     # --- the pop-up at the pointer, over memo B
+    raise_for_input "$memoB"
     read -r bx by bw bh <<<"$(geometry "$memoB")"
     px=$((bx + 60)) py=$((by + 30))
     xdotool mousemove "$px" "$py" click 3
@@ -289,6 +301,7 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
     fi
 
     # --- the editor takes an edit of memo A (Ctrl+Enter is 貼り替え)
+    raise_for_input "$memoA"
     read -r ax ay aw ah <<<"$(geometry "$memoA")"
     xdotool mousemove $((ax + 60)) $((ay + 30)) click --repeat 2 --delay 80 1
     if wait_for 10 other_shown; then
@@ -299,13 +312,17 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
         xdotool type --delay 30 ' edited'
         xdotool key ctrl+Return
         wait_for 5 other_hidden || fail "Ctrl+Enter left the editor open"
+        # Saved, and where the memo was: the memo stays at its place through an edit.
         has_edit() { settings_text | grep -q 'memoA edited'; }
         wait_for 5 has_edit || fail "the edit typed in the editor was not saved: $(settings_text)"
+        settings_text | grep -q '^"0000000000",1500,1500,3000,1500,[0-9]*,[0-9]*,"memoA edited"' ||
+            fail "the edit moved memo A in the file: $(settings_text | grep memoA)"
     else
         fail "no editor on a double-click"
     fi
 
     # --- the locked memo's message: a dialog of that memo, above it, closed by Return
+    raise_for_input "$memoC"
     read -r cx cy cw ch <<<"$(geometry "$memoC")"
     popup_choose $((cx + 60)) $((cy + 30)) はがす
     if wait_for 10 other_shown; then
