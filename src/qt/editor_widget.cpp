@@ -36,6 +36,8 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     client_->setObjectName(QStringLiteral("client"));
     client_->installEventFilter(this);
     textBox_->setObjectName(QStringLiteral("Text1"));
+    setAccessibleName(QStringLiteral("メモの編集"));
+    textBox_->setAccessibleName(QStringLiteral("メモの文字"));
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setTabChangesFocus(false);
     textBox_->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "qt/memo_widget.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -10,10 +11,12 @@
 #include <QWindow>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "design/window_design.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
+#include "qt/memo_accessible.h"
 #include "qt/memo_painter.h"
 #include "qt/native_move.h"
 #include "qt/x11_window.h"
@@ -118,6 +121,7 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
       slot_(slot),
       tppX_(tppX),
       tppY_(tppY) {
+    InstallMemoAccessibility();
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -148,8 +152,15 @@ void MemoWidget::SetBackColor(Rgb colour) {
 
 void MemoWidget::SetShownText(const QString& text) {
     if (text == text_) return;
-    text_ = text;
+    const QString before = std::exchange(text_, text);
     update();
+    // A screen reader that holds the memo hears of its new text; nothing is built while none runs.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleTextUpdateEvent changed(this, 0, before, text_);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void MemoWidget::SetTextColor(Rgb colour) {

@@ -111,6 +111,7 @@ private:
 
 TrayIcon::TrayIcon(Program& program, EventGate& gate, QObject* parent)
     : QObject(parent), program_(program), gate_(gate) {
+    menu_.setTitle(QStringLiteral("かみば"));
     // Built when it opens, from the memos of that moment: nothing is kept up to date in between.
     connect(&menu_, &QMenu::aboutToShow, this, [this] { FillTrayMenu(menu_, program_, gate_); });
 }

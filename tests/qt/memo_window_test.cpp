@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -104,6 +105,50 @@ TEST_F(QtMemoWindowTest, IsAnOrdinaryFramelessWindowShownOnlyWhenAsked) {
     EXPECT_TRUE(w->isVisible());
     memo->Hide();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The core learns where the window is from Qt, which follows the window system's notifications;
+// a hidden window is nowhere.
+TEST_F(QtMemoWindowTest, TellsWhereTheWindowIsShown) {
+    auto memo = MakeMemo();
+    EXPECT_FALSE(memo->ShownTopLeft());
+    memo->Show();
+    EXPECT_EQ(memo->ShownTopLeft(), (PixelPoint{100, 20}));
+    memo->SetGeometry(TwipRect{3000, 1500, 3000, 1500});
+    EXPECT_EQ(memo->ShownTopLeft(), (PixelPoint{200, 100}));
+    memo->Hide();
+    EXPECT_FALSE(memo->ShownTopLeft());
+}
+
+// A screen reader finds each memo as a note named by its first line, its whole text readable.
+TEST_F(QtMemoWindowTest, AScreenReaderReadsTheShownText) {
+    struct Row {
+        const char* name;
+        std::string text;
+        QString accessibleName;
+        QString whole;
+    };
+    const Row rows[] = {
+        {"one line", "memo", QStringLiteral("memo"), QStringLiteral("memo")},
+        {"several lines", "買い物\r\n牛乳\r\nパン", QStringLiteral("買い物"),
+         QStringLiteral("買い物\n牛乳\nパン")},
+        {"blank", " ", QStringLiteral("（空）"), QStringLiteral(" ")},
+    };
+    auto memo = MakeMemo();
+    memo->Show();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(memo->Widget());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Note);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo->SetText(row.text);
+        EXPECT_EQ(reader->text(QAccessible::Name), row.accessibleName);
+        QAccessibleTextInterface* text = reader->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->characterCount(), row.whole.size());
+        EXPECT_EQ(text->text(0, text->characterCount()), row.whole);
+        EXPECT_EQ(text->text(1, 2), row.whole.mid(1, 1));
+    }
 }
 
 TEST_F(QtMemoWindowTest, TopmostChangesTheNativeFlagWithoutRecreatingTheWindow) {
