@@ -16,7 +16,8 @@
 # What a compositor cannot do is a named known limitation, printed as such where its check is left out
 # (KNOWN LIMITATION (desktop): what):
 # - input (weston): sending input through XTEST aborts weston's XWayland, so the pop-up, the drag, the
-#   editor and the dialog are not checked there;
+#   editor's typing and the dialog are not checked there; the editor is opened through the program's
+#   bus object (ShowEditor) and must be shown;
 # - states (weston, sway): their window managers for XWayland keep no _NET_WM_STATE but their own
 #   (maximised, full screen, focused): there is no task list to keep out of and no layer above
 #   ordinary windows, so out of the task list and 常に手前 are not checked there;
@@ -165,6 +166,11 @@ A="100 100 200 100" B="600 300 200 100" C="1000 550 200 100"
     record 1000001000 8250 15000 3000 1500 memoC
 } >"$INI"
 cp "$INI" "$WORK/saved.ini"
+# Without input the editor is opened through the program's bus object.
+if ! can input "input" >/dev/null; then
+    e2e_start_bus
+    export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+fi
 start_kamiba
 
 memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }
@@ -337,6 +343,21 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
         wait_for 5 other_hidden || fail "Return did not close the message"
     else
         fail "no message for the locked memo"
+    fi
+fi
+
+if ! can input "input" >/dev/null; then
+    # --- the editor, opened through the bus object, is shown (it cannot be typed into)
+    show_editor() {
+        dbus-send --session --print-reply --dest=org.kamiba.Memos /org/kamiba/Memos org.kamiba.Memos.ShowEditor
+    }
+    wait_for 10 show_editor || fail "ShowEditor was not answered"
+    if wait_for 10 other_shown; then
+        sleep 0.5
+        problem=$(shown_problem "$(other_windows | head -n 1)")
+        [ -z "$problem" ] || fail "the editor is $problem"
+    else
+        fail "ShowEditor showed no editor"
     fi
 fi
 
