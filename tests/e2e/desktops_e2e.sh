@@ -10,7 +10,8 @@
 #
 # sway and kwin_wayland refuse root (sway itself; kwin_wayland through the file capabilities of the
 # packaged binary, so the test runs a copy without them): when the test runs as root they run as the
-# user nobody (setpriv), their home and runtime folder in $WORK/user; otherwise as the test's user.
+# user nobody (setpriv: AS_USER in lib.sh), their home and runtime folder in $WORK/user; otherwise as
+# the test's user.
 # The program and the tools that drive it run as the test's user and connect to the XWayland display.
 #
 # What a compositor cannot do is a named known limitation, printed as such where its check is left out
@@ -113,9 +114,9 @@ kwin_wayland)
     started_script "$WORK/user/started"
     printf 'exec sleep 600\n' >>"$WORK/user/started"
     chmod 0755 "$WORK/user/kwin_wayland"
-    e2e_start_bus as_user
+    e2e_start_bus "${AS_USER[@]}"
     WAYLAND_SOCKET=$WORK/user/run/kamiba-kwin
-    as_user env HOME="$WORK/user" XDG_RUNTIME_DIR="$WORK/user/run" DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" \
+    "${AS_USER[@]}" env HOME="$WORK/user" XDG_RUNTIME_DIR="$WORK/user/run" DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" \
         KWIN_COMPOSE=Q "$WORK/user/kwin_wayland" --virtual --xwayland --socket kamiba-kwin --width 1280 \
         --height 1024 "$WORK/user/started" >"$WORK/desktop.log" 2>&1 &
     PIDS+=($!)
@@ -147,7 +148,7 @@ sway)
     started_script "$WORK/user/started"
     printf 'xwayland force\nexec %s\n' "$WORK/user/started" >"$WORK/user/config"
     WAYLAND_SOCKET=$WORK/user/run/wayland-1
-    as_user env HOME="$WORK/user" XDG_RUNTIME_DIR="$WORK/user/run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    "${AS_USER[@]}" env HOME="$WORK/user" XDG_RUNTIME_DIR="$WORK/user/run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
         sway -c "$WORK/user/config" >"$WORK/desktop.log" 2>&1 &
     PIDS+=($!)
     use_xwayland "$WORK/user/display" 'p'
@@ -252,7 +253,7 @@ raise_for_input() {  # window
     [[ " ${LIMITS[$DESKTOP]:-} " == *" placing "* ]] || return 0
     local socket
     socket=$(ls "$WORK"/user/run/sway-ipc.*.sock 2>/dev/null | head -n 1)
-    as_user env SWAYSOCK="$socket" swaymsg "[id=$(($1))] focus" >/dev/null || fail "swaymsg could not focus $1"
+    "${AS_USER[@]}" env SWAYSOCK="$socket" swaymsg "[id=$(($1))] focus" >/dev/null || fail "swaymsg could not focus $1"
     sleep 0.3
 }
 

@@ -73,25 +73,22 @@ e2e_start_wm() {
         { echo "openbox did not start" >&2; cat "$WORK/openbox.log" >&2; exit 1; }
 }
 
-# Runs a command as an ordinary user when the test runs as root (for the compositors that refuse root),
-# as it is otherwise: the user nobody, its home and runtime folder in $WORK/user.
-as_user() {
-    if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups -- "$@"
-    else
-        "$@"
-    fi
-}
+# The ordinary user for the compositors that refuse root: when the test runs as root, "${AS_USER[@]}"
+# runs a command as the user nobody (setpriv execs it: started with &, its pid is the command's own);
+# otherwise the command runs as it is. The user's home and runtime folder are in $WORK/user.
+AS_USER=()
 e2e_user_dir() {
     mkdir -p -m 0700 "$WORK/user/run"
     if [ "$(id -u)" -eq 0 ]; then
+        AS_USER=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
         chmod 0711 "$WORK"
         chown -R nobody: "$WORK/user"
     fi
 }
 
-# Starts a session bus of the test's own (as_user: as the ordinary user); its address is in BUS_ADDRESS.
-e2e_start_bus() {  # [as_user]
+# Starts a session bus of the test's own (with "${AS_USER[@]}": as the ordinary user); its address is in
+# BUS_ADDRESS.
+e2e_start_bus() {  # [prefix...]
     "$@" dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid" ||
         { echo "dbus-daemon did not start" >&2; exit 1; }
     BUS_PIDS+=("$(head -n 1 "$WORK/bus.pid")")
