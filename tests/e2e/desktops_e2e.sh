@@ -304,7 +304,8 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
         wait_for 5 b_saved_at 5250 10500 || fail "the drag did not save memo B at 700,350: $(settings_text)"
     else
         sleep 1
-        b_saved_at 4500 9000 || fail "the refused drag changed memo B's place in the file: $(settings_text)"
+        b_saved_at 4500 9000 ||
+            fail "the refused drag changed memo B's place in the file (shown at $(geometry "$memoB")): $(settings_text | grep memoB)"
     fi
 
     # --- the editor takes an edit of memo A (Ctrl+Enter is 貼り替え)
@@ -323,7 +324,7 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
         has_edit() { settings_text | grep -q 'memoA edited'; }
         wait_for 5 has_edit || fail "the edit typed in the editor was not saved: $(settings_text)"
         settings_text | grep -q '^"0000000000",1500,1500,3000,1500,[0-9]*,[0-9]*,"memoA edited"' ||
-            fail "the edit moved memo A in the file: $(settings_text | grep memoA)"
+            fail "the edit moved memo A in the file (shown at $(geometry "$memoA")): $(settings_text | grep memoA)"
     else
         fail "no editor on a double-click"
     fi
