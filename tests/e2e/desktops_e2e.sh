@@ -34,9 +34,10 @@ declare -A LIMITS=(
     [weston]="input states"
     [sway]="states placing"
 )
+lacks() { [[ " ${LIMITS[$DESKTOP]:-} " == *" $1 "* ]]; }
 # Whether the desktop can do what a check needs; where it cannot, says so.
 can() {  # what, what is not checked
-    if [[ " ${LIMITS[$DESKTOP]:-} " == *" $1 "* ]]; then
+    if lacks "$1"; then
         limitation "$1: $2 not checked"
         return 1
     fi
@@ -168,7 +169,7 @@ A="100 100 200 100" B="600 300 200 100" C="1000 550 200 100"
 } >"$INI"
 cp "$INI" "$WORK/saved.ini"
 # Without input the editor is opened through the program's bus object.
-if ! can input "input" >/dev/null; then
+if lacks input; then
     e2e_start_bus
     export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
 fi
@@ -250,7 +251,7 @@ memoA=$(memo_of "$A" 1) memoB=$(memo_of "$B" 2) memoC=$(memo_of "$C" 3)
 # Where the memos lie one over the other (sway centres every one), the memo a step works on is
 # brought to the top first, as sway's own focus command does it for a user.
 raise_for_input() {  # window
-    [[ " ${LIMITS[$DESKTOP]:-} " == *" placing "* ]] || return 0
+    lacks placing || return 0
     local socket
     socket=$(ls "$WORK"/user/run/sway-ipc.*.sock 2>/dev/null | head -n 1)
     "${AS_USER[@]}" env SWAYSOCK="$socket" swaymsg "[id=$(($1))] focus" >/dev/null || fail "swaymsg could not focus $1"
@@ -348,7 +349,7 @@ if can input "the pop-up, the drag, the editor and the dialog"; then
     fi
 fi
 
-if ! can input "input" >/dev/null; then
+if lacks input; then
     # --- the editor, opened through the bus object, is shown (it cannot be typed into)
     show_editor() {
         dbus-send --session --print-reply --dest=org.kamiba.Memos /org/kamiba/Memos org.kamiba.Memos.ShowEditor
