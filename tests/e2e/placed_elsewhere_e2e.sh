@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A window manager that puts memos where it likes (openbox told to force a place on them, as some
-# compositors centre every window): the pop-up menu opens at the pointer, a click leaves the saved
-# place alone, and a drag moves the memo from where it is on the screen, which is what is saved.
+# compositors centre every window): the pop-up menu opens at the pointer, a click and a resize by the
+# right band leave the saved place alone, and a drag moves the memo from where it is on the screen,
+# which is what is saved.
 # Usage: placed_elsewhere_e2e.sh path/to/kamiba
 source "$(dirname "$0")/lib.sh"
 command -v openbox >/dev/null || { echo "openbox is not installed: skipped (scripts/setup installs it)"; exit 77; }
@@ -45,9 +46,17 @@ xdotool mousemove 550 450 click 1
 sleep 0.5
 [ "$(saved_place)" = "1500,1500" ] || fail "a click rewrote the saved place: $(saved_place)"
 
+# Its right band widens it where it is on the screen, its edge at the pointer (738); the saved place
+# stays, with the new width.
+saved_geometry() { iconv -f CP932 -t UTF-8 "$INI" | cut -d, -f2-5; }
+xdotool mousemove 698 450 sleep 0.2 mousedown 1 sleep 0.2 mousemove 718 450 sleep 0.2 mousemove 738 450 sleep 0.2 mouseup 1
+wait_for 5 has_window "$APP_PID" "500 400 238 100" || fail "the band did not widen the memo where it is: $(mapped_windows "$APP_PID")"
+saved_geometry_is() { [ "$(saved_geometry)" = "$1" ]; }
+wait_for 5 saved_geometry_is "1500,1500,3570,1500" || fail "the resize saved $(saved_geometry)"
+
 # A drag by (30, 20) moves the memo from where it is: to (530, 420), saved there.
 xdotool mousemove 550 450 mousedown 1 sleep 0.2 mousemove 565 460 sleep 0.2 mousemove 580 470 sleep 0.2 mouseup 1
-wait_for 5 has_window "$APP_PID" "530 420 200 100" || fail "the drag did not move the memo from its place: $(mapped_windows "$APP_PID")"
+wait_for 5 has_window "$APP_PID" "530 420 238 100" || fail "the drag did not move the memo from its place: $(mapped_windows "$APP_PID")"
 saved_is() { [ "$(saved_place)" = "$1" ]; }
 wait_for 5 saved_is "$((420 * 15)),$((530 * 15))" || fail "the drag saved $(saved_place)"
 

@@ -304,23 +304,42 @@ TEST_F(ShownElsewhereTest, ADraggedEdgeMovesFromWhereTheWindowIsAnotherStays) {
         const char* name;
         std::pair<int, int> press;
         std::pair<int, int> move;
-        TwipRect expected;
+        TwipRect record;
+        TwipRect window;
     };
+    constexpr int kShownLeft = 243 * 15;
+    constexpr int kShownTop = 128 * 15;
     const Row rows[] = {
-        {"left band", {10, 700}, {510, 700}, {243 * 15 + 500, 4500, 2500, 1500}},
-        {"top band", {1000, 10}, {1000, 310}, {6000, 128 * 15 + 300, 3000, 1200}},
-        {"right band keeps the memo's own place", {2990, 700}, {3290, 700}, {6000, 4500, 3300, 1500}},
+        {"left band",
+         {10, 700},
+         {510, 700},
+         {kShownLeft + 500, 4500, 2500, 1500},
+         {kShownLeft + 500, kShownTop, 2500, 1500}},
+        {"top band",
+         {1000, 10},
+         {1000, 310},
+         {6000, kShownTop + 300, 3000, 1200},
+         {kShownLeft, kShownTop + 300, 3000, 1200}},
+        {"right band",
+         {2990, 700},
+         {3290, 700},
+         {6000, 4500, 3300, 1500},
+         {kShownLeft, kShownTop, 3300, 1500}},
         {"left band past the minimum keeps the shown right edge",
          {10, 700},
          {2910, 700},
-         {243 * 15 + 3000 - 300, 4500, 300, 1500}},
+         {kShownLeft + 2700, 4500, 300, 1500},
+         {kShownLeft + 2700, kShownTop, 300, 1500}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ApplyMemoGeometry(*MemoInUse(*program, 0), TwipRect{6000, 4500, 3000, 1500});
         DragBand(0, r.press.first, r.press.second, {r.move});
-        EXPECT_EQ(Geometry(0), r.expected);
+        EXPECT_EQ(Geometry(0), r.record);
+        EXPECT_EQ(Window(0)->geometry, r.window);
+        EXPECT_EQ(Window(0)->contentRect, (TwipRect{45, 45, r.record.width - 90, r.record.height - 90}));
     }
+    EXPECT_EQ(Settings(), Record("a", kShownLeft + 2700, 4500, 300, 1500));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
     const int dx = x - d.PressX;
     const int dy = y - d.PressY;
     // A dragged left or top edge moves from where the window is on the screen; an edge not dragged
-    // stays at the memo's own place.
+    // stays where the window shows it, and at the memo's own place in its record.
     const MemoCorner corner = ShownCorner(p, m);
     int left = m.left;
     int top = m.top;
@@ -105,7 +105,16 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
         if (d.ResizeZoneY == -1) top = d.ResizeBottomEdge - kMinimumSize;
         height = kMinimumSize;
     }
-    ApplyMemoGeometry(m, TwipRect{left, top, width, height});
+    const TwipRect own{left, top, width, height};
+    const TwipRect shown{d.ResizeZoneX == -1 ? left : corner.left, d.ResizeZoneY == -1 ? top : corner.top,
+                         width, height};
+    if (shown == own || !m.window) {
+        ApplyMemoGeometry(m, own);
+        return;
+    }
+    SetMemoGeometry(m, own);
+    m.window->SetGeometry(shown);
+    m.window->SetContentRect(ContentRectOf(m));
 }
 
 }  // namespace
