@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up with many memos under Xvfb, against a floor: the program and a bare Qt program
-# (build/bench/startup_floor) opening the same number of frameless Qt::Tool label windows, shown
+# (build/bench/startup_floor) opening the same number of frameless label windows, shown
 # without activation as memo windows are, run in turn. For each count: the time from the start until
 # every window is mapped (polled with xdotool), the CPU time of the whole run (until half a second
 # after that) and the peak memory (bench_measure in bench/lib.sh), their medians and ratios. Then the same at 200 under openbox, when it is installed. Idle
@@ -35,7 +35,7 @@ compare() {
         : >"$WORK/floor.txt"
         for ((run = 1; run <= RUNS; run++)); do
             bench_measure "$count" "$KAMIBA" >>"$WORK/program.txt"
-            bench_measure "$count" "$FLOOR" "$count" tool >>"$WORK/floor.txt"
+            bench_measure "$count" "$FLOOR" "$count" memo >>"$WORK/floor.txt"
         done
         pt=$(cut -d' ' -f1 "$WORK/program.txt" | bench_median)
         ft=$(cut -d' ' -f1 "$WORK/floor.txt" | bench_median)

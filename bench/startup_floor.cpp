@@ -1,8 +1,8 @@
 // The floor for the start-up benchmark: a bare Qt program that opens the same number of frameless
 // label windows as the program opens memos, in the same grid, with the same text and font, and does
-// nothing else. With "tool" they are Qt::Tool windows shown without activation, as memo windows
-// are (under a window manager, normal windows would each be focused, which is not like for like).
-// Usage: startup_floor COUNT [tool]
+// nothing else. With "memo" they are shown without activation, as memo windows are (under a window
+// manager, windows shown otherwise would each be focused, which is not like for like).
+// Usage: startup_floor COUNT [memo]
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -13,17 +13,15 @@
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
-    const bool tool = argc > 2 && std::strcmp(argv[2], "tool") == 0;
+    const bool memo = argc > 2 && std::strcmp(argv[2], "memo") == 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kamiba-floor"));
     std::vector<std::unique_ptr<QLabel>> windows;
     windows.reserve(static_cast<std::size_t>(count));
     const QFont font(QStringLiteral("IPAGothic"), 9);
     for (int i = 0; i < count; ++i) {
-        Qt::WindowFlags flags = Qt::FramelessWindowHint;
-        if (tool) flags |= Qt::Tool;
-        auto label = std::make_unique<QLabel>(nullptr, flags);
-        if (tool) label->setAttribute(Qt::WA_ShowWithoutActivating);
+        auto label = std::make_unique<QLabel>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        if (memo) label->setAttribute(Qt::WA_ShowWithoutActivating);
         label->setText(QStringLiteral("メモ %1\n画面にメモが貼れます。").arg(i));
         label->setFont(font);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
