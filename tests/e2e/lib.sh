@@ -9,12 +9,17 @@ WORK=$(mktemp -d /tmp/kamiba-e2e.XXXXXX)
 INI="$WORK/KAMIBA.INI"
 XVFB_PID=
 PIDS=()
+BUS_PIDS=()
 FAILURES=0
 
 e2e_cleanup() {
     local pid
     for pid in "${PIDS[@]}"; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    # A session bus of the test's own, and what it started on request (kglobalaccel5, xfconfd).
+    for pid in "${BUS_PIDS[@]}"; do
+        kill $(pgrep -P "$pid") "$pid" 2>/dev/null
     done
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
@@ -46,9 +51,15 @@ e2e_start_x() {
     wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
     export DISPLAY=":$(head -n 1 "$WORK/display")"
     wait_for 10 xdpyinfo || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
-    mkdir -p -m 0700 "$WORK/run"
-    export KAMIBA_INI="$INI" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/run"
+    e2e_use_display
+    export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
+}
+
+# The program's settings file and runtime folder, for a test on the X server in DISPLAY.
+e2e_use_display() {
+    mkdir -p -m 0700 "$WORK/run"
+    export KAMIBA_INI="$INI" XDG_RUNTIME_DIR="$WORK/run"
     # Sanitizer builds: what system libraries keep until exit is theirs, not a leak of the program.
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp:print_suppressions=0}
 }
@@ -60,6 +71,28 @@ e2e_start_wm() {
     PIDS+=($!)
     wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
         { echo "openbox did not start" >&2; cat "$WORK/openbox.log" >&2; exit 1; }
+}
+
+# The ordinary user for the compositors that refuse root: when the test runs as root, "${AS_USER[@]}"
+# runs a command as the user nobody (setpriv execs it: started with &, its pid is the command's own);
+# otherwise the command runs as it is. The user's home and runtime folder are in $WORK/user.
+AS_USER=()
+e2e_user_dir() {
+    mkdir -p -m 0700 "$WORK/user/run"
+    if [ "$(id -u)" -eq 0 ]; then
+        AS_USER=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
+        chmod 0711 "$WORK"
+        chown -R nobody: "$WORK/user"
+    fi
+}
+
+# Starts a session bus of the test's own (with "${AS_USER[@]}": as the ordinary user); its address is in
+# BUS_ADDRESS.
+e2e_start_bus() {  # [prefix...]
+    "$@" dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid" ||
+        { echo "dbus-daemon did not start" >&2; exit 1; }
+    BUS_PIDS+=("$(head -n 1 "$WORK/bus.pid")")
+    BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
 }
 
 # One settings record (CP932, CR LF): options top left width height text [font size back fore]
