@@ -4,9 +4,9 @@
 
 #include <QGuiApplication>
 
-#include "qt/bitmap_reader.h"
 #include "qt/picture_corpus.h"
-#include "qt/wmf_player.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_player.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "qt/wmf_records.h"
+#include "qt/pictures/wmf_records.h"
 
 // Picture files written byte by byte for the loader tests: bitmaps of every kind, icons, metafiles.
 namespace kamiba::corpus {

@@ -1,6 +1,6 @@
 // The picture readers on a corpus the tests write themselves: bitmaps of every depth and encoding,
 // icons, and metafiles with each group of records the player knows.
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 
 #include "common/cp932.h"
 #include "picture_corpus.h"
-#include "qt/bitmap_reader.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_player.h"
 #include "qt/qt_platform.h"
-#include "qt/wmf_player.h"
 
 #ifdef KAMIBA_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>

@@ -13,7 +13,7 @@
 #include <QtEndian>
 
 #include "qt/convert.h"
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
 #include "qt_test_helpers.h"

@@ -1,12 +1,12 @@
-#include "qt/wmf_player.h"
+#include "qt/pictures/wmf_player.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "qt/bitmap_reader.h"
-#include "qt/wmf_frame.h"
-#include "qt/wmf_play.h"
-#include "qt/wmf_records.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_frame.h"
+#include "qt/pictures/wmf_play.h"
+#include "qt/pictures/wmf_records.h"
 
 namespace kamiba {
 

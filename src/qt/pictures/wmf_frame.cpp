@@ -1,4 +1,4 @@
-#include "qt/wmf_frame.h"
+#include "qt/pictures/wmf_frame.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "qt/wmf_fonts.h"
-#include "qt/wmf_text.h"
+#include "qt/pictures/wmf_fonts.h"
+#include "qt/pictures/wmf_text.h"
 
 namespace kamiba::wmf {
 

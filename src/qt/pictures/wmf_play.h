@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "qt/picture_budget.h"
-#include "qt/wmf_fonts.h"
-#include "qt/wmf_frame.h"
-#include "qt/wmf_records.h"
-#include "qt/wmf_text.h"
+#include "qt/pictures/picture_budget.h"
+#include "qt/pictures/wmf_fonts.h"
+#include "qt/pictures/wmf_frame.h"
+#include "qt/pictures/wmf_records.h"
+#include "qt/pictures/wmf_text.h"
 
 // The player of metafile records: the device context it keeps and the drawing on a QPainter. Play
 // hands each record to the part that reads its family: wmf_play_state.cpp (the device context, the
