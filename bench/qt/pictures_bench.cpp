@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "qt/picture_corpus.h"
+#include "pictures/picture_corpus.h"
 #include "qt/pictures/bitmap_reader.h"
 #include "qt/pictures/wmf_player.h"
 
