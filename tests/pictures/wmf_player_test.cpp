@@ -19,6 +19,8 @@
 #include "pictures/picture_test_helpers.h"
 #include "qt/pictures/bitmap_reader.h"
 #include "qt/pictures/pictures.h"
+#include "qt/pictures/wmf_frame.h"
+#include "qt/pictures/wmf_records.h"
 
 namespace kamiba {
 namespace {
@@ -35,6 +37,88 @@ TEST(MetafilePlayer, TheSizeComesFromThePlaceableBoxOrTheWindowExtent) {
     EXPECT_EQ(MetafileSizeTwips(himetric.Plain()), QSizeF(1440, 1440));
     EXPECT_EQ(MetafileSizeTwips(Metafile().Plain()), std::nullopt);
     EXPECT_EQ(MetafileSizeTwips("not a metafile"), std::nullopt);
+}
+
+// A picture that gives no size is framed by the box around what it draws, one pen's margin wider,
+// in the units of its mapping mode: the device context its records set up (saved states, origins,
+// mapping modes, the objects in their slots) is the one the player draws with.
+TEST(MetafilePlayer, APictureWithoutASizeIsFramedByWhatItDraws) {
+    struct Row {
+        const char* name;
+        std::function<void(Metafile&)> records;
+        std::optional<wmf::Frame> want;
+    };
+    const auto frame = [](double left, double top, double width, double height, double unitsPerInch = 1440) {
+        wmf::Frame f;
+        f.left = left;
+        f.top = top;
+        f.width = width;
+        f.height = height;
+        f.unitsPerInch = unitsPerInch;
+        f.drawn = true;
+        return std::optional<wmf::Frame>(f);
+    };
+    const Row rows[] = {
+        {"Shapes",
+         [](Metafile& m) {
+             m.Rec(kRectangle, {300, 400, 100, 200}).Rec(kEllipse, {50, 500, 0, 250});
+         },
+         frame(199, -1, 302, 302)},
+        {"AWidePenWidensTheMargin",
+         [](Metafile& m) {
+             m.Rec(kCreatePenIndirect, {0, 30, 0, 0, 0}).Rec(kDeleteObject, {0});
+             m.Rec(kRectangle, {300, 400, 100, 200});
+         },
+         frame(184, 84, 232, 232)},
+        {"MetricUnitsUpwards",
+         [](Metafile& m) {
+             m.Rec(kSetMapMode, {kMmLoMetric}).Rec(kRectangle, {300, 400, 100, 200});
+         },
+         frame(199, -301, 202, 202, 254)},
+        {"SavedOriginsComeBack",
+         [](Metafile& m) {
+             m.Rec(kSaveDc, {}).Rec(kSetWindowOrg, {-1000, -1000}).Rec(kOffsetViewportOrg, {10, 10});
+             m.Rec(kRectangle, {20, 20, 10, 10});
+             m.Rec(kRestoreDc, {-1}).Rec(kMoveTo, {0, 0}).Rec(kLineTo, {50, 50});
+         },
+         frame(-1, -1, 1032, 1032)},
+        {"ViewportExtentsScaleNothing",
+         [](Metafile& m) {
+             m.Rec(kSetMapMode, {kMmAnisotropic})
+                 .Rec(kSetViewportExt, {2, 2})
+                 .Rec(kScaleViewportExt, {3, 1, 3, 1});
+             m.Rec(kSetViewportOrg, {5, 5}).Rec(kEllipse, {60, 50, 20, 10});
+         },
+         frame(14, 24, 42, 42)},
+        {"PointsAndRasters",
+         [](Metafile& m) {
+             m.Rec(kPolygon, {3, 0, 0, 100, 0, 50, 80}).Rec(kSetPixel, {0, 0, 300, 200});
+             m.Rec(kPatBlt, {0x0021, 0x00F0, 10, 10, -50, -40});
+         },
+         frame(-41, -51, 242, 352)},
+        {"ClippingMovesNoBox",
+         [](Metafile& m) {
+             m.Rec(kIntersectClipRect, {10, 10, 0, 0}).Rec(kRectangle, {300, 400, 100, 200});
+         },
+         frame(199, 99, 202, 202)},
+        {"NothingDrawn", [](Metafile& m) { m.Rec(kSetMapMode, {kMmTwips}).Rec(kSaveDc, {}); }, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        Metafile m;
+        r.records(m);
+        const QByteArray bytes = m.Plain();
+        const std::optional<wmf::Headers> h = wmf::ReadHeaders(bytes);
+        ASSERT_TRUE(h) << r.name;
+        const std::optional<wmf::Frame> got = wmf::FrameOf(bytes, *h);
+        ASSERT_EQ(got.has_value(), r.want.has_value()) << r.name;
+        if (!got) continue;
+        EXPECT_EQ(got->left, r.want->left) << r.name;
+        EXPECT_EQ(got->top, r.want->top) << r.name;
+        EXPECT_EQ(got->width, r.want->width) << r.name;
+        EXPECT_EQ(got->height, r.want->height) << r.name;
+        EXPECT_EQ(got->unitsPerInch, r.want->unitsPerInch) << r.name;
+        EXPECT_TRUE(got->drawn) << r.name;
+    }
 }
 
 TEST(MetafilePlayer, WindowAndViewportMapTheDrawing) {
