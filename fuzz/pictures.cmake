@@ -10,14 +10,14 @@ if(NOT Qt6Gui_FOUND)
 endif()
 
 set(KAMIBA_FUZZ_SECONDS 20 CACHE STRING "How long the test run of the picture fuzz target lasts")
-# The readers' sources: the bitmap reader, the picture cache and the metafile player's pieces.
-file(GLOB KAMIBA_FUZZ_WMF_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/qt/wmf_*.cpp)
-add_executable(pictures_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/pictures_fuzz.cpp
-    ${PROJECT_SOURCE_DIR}/src/qt/bitmap_reader.cpp ${KAMIBA_FUZZ_WMF_SOURCES}
-    ${PROJECT_SOURCE_DIR}/src/qt/pictures.cpp)
-target_include_directories(pictures_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# The readers: the library of the pictures room (the bitmap reader, the picture cache and the
+# metafile player), built here without the rest of the Qt layer.
+if(NOT TARGET kamiba_pictures)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/src/qt/pictures ${CMAKE_BINARY_DIR}/src/qt/pictures)
+endif()
+add_executable(pictures_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/pictures_fuzz.cpp)
 target_link_options(pictures_fuzz PRIVATE -fsanitize=fuzzer)
-target_link_libraries(pictures_fuzz PRIVATE kamiba_core Qt6::Gui)
+target_link_libraries(pictures_fuzz PRIVATE kamiba_pictures)
 
 add_executable(pictures_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/pictures_seeds.cpp)
 target_include_directories(pictures_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "qt/bitmap_reader.h"
-#include "qt/picture_budget.h"
-#include "qt/pictures.h"
-#include "qt/wmf_player.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/picture_budget.h"
+#include "qt/pictures/pictures.h"
+#include "qt/pictures/wmf_player.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Text in metafiles needs fonts, and fonts need an application.

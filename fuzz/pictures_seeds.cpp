@@ -5,7 +5,7 @@
 #include <QImage>
 #include <string>
 
-#include "qt/picture_corpus.h"
+#include "pictures/picture_corpus.h"
 
 using namespace kamiba::corpus;
 

@@ -4,9 +4,9 @@
 
 #include <QGuiApplication>
 
-#include "qt/bitmap_reader.h"
-#include "qt/picture_corpus.h"
-#include "qt/wmf_player.h"
+#include "pictures/picture_corpus.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_player.h"
 
 namespace {
 
@@ -43,6 +43,38 @@ void PlayMetafile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RenderMetafile(bytes, 1000, 1000));
 }
 BENCHMARK(PlayMetafile)->Unit(benchmark::kMillisecond);
+
+// The size of a metafile that gives none, from the box around what it draws: the clip art's records
+// without their window (state.range(0) pairs of shapes), and a line of text for every fiftieth pair, in
+// one font.
+void MeasureDrawnFrame(benchmark::State& state) {
+    Metafile m;
+    m.Rec(kCreatePenIndirect, {0, 10, 0, 0, 0}).Rec(kSelectObject, {0});
+    QByteArray font(50, '\0');
+    font[0] = static_cast<char>(0xC0);  // -320 units high
+    font[1] = static_cast<char>(0xFE);
+    font.replace(18, 5, "Arial");
+    m.Raw(kCreateFontIndirect, font).Rec(kSelectObject, {1});
+    QByteArray text;
+    Put16(text, 11);
+    text.append("Chart title");
+    text.append('\0');
+    for (int i = 0; i < state.range(0); ++i) {
+        m.Rec(kCreateBrushIndirect, {0, (i * 37) & 0xFFFF, i & 255, 0}).Rec(kSelectObject, {2});
+        m.Rec(kRectangle, {(i * 7) % 9000 + 500, (i * 13) % 9000 + 500, (i * 7) % 9000, (i * 13) % 9000});
+        m.Rec(kEllipse, {(i * 11) % 9000 + 800, (i * 3) % 9000 + 800, (i * 11) % 9000, (i * 3) % 9000});
+        m.Rec(kDeleteObject, {2});
+        if (i % 50 == 0) {
+            QByteArray at = text;
+            Put16(at, (i * 3) % 9000);
+            Put16(at, (i * 11) % 9000);
+            m.Raw(kTextOut, at);
+        }
+    }
+    const QByteArray bytes = m.Plain();
+    for (auto _ : state) benchmark::DoNotOptimize(MetafileSizeTwips(bytes));
+}
+BENCHMARK(MeasureDrawnFrame)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

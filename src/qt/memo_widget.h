@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "qt/convert.h"
 #include "qt/event_sink.h"
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 
 namespace kamiba {
 

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "qt/event_sink.h"
 #include "qt/memo_widget.h"
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 
 namespace kamiba {
 

@@ -14,7 +14,7 @@
 #include "qt/instance_lock.h"
 #include "qt/lazy_editor.h"
 #include "qt/move_outline.h"
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 #include "qt/settings_watcher.h"
 
 namespace kamiba {

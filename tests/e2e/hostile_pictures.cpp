@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qt/picture_corpus.h"
+#include "pictures/picture_corpus.h"
 
 using namespace kamiba::corpus;
 

@@ -44,10 +44,7 @@ protected:
 };
 
 TEST_F(MemoCanvasTest, LiesUnderThePictureAndTheText) {
-    const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(QColor(0, 255, 0));
-    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    const QString bmp = GreenBitmap();
 
     auto memo = MakeMemo();
     memo->Show();

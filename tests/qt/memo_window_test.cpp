@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "pictures/picture_corpus.h"
 #include "qt/convert.h"
 #include "qt/fonts.h"
-#include "qt/picture_corpus.h"
 #include "qt/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
@@ -444,10 +444,7 @@ TEST_F(QtMemoWindowTest, AMemoRemovedInsideItsOwnPressIsDeletedAfterwards) {
 }
 
 TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
-    const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(QColor(0, 255, 0));
-    ASSERT_TRUE(image.save(bmp, "BMP"));
+    const QString bmp = GreenBitmap();
     auto memo = MakeMemo();
     memo->SetBackColor(MakeRgb(255, 255, 255));
     memo->SetText("");

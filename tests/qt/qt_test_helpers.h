@@ -17,6 +17,7 @@
 #include "app/handlers.h"
 #include "design/window_design.h"
 #include "model/program.h"
+#include "pictures/picture_corpus.h"
 #include "qt/editor_widget.h"
 #include "qt/event_sink.h"
 #include "qt/memo_window.h"
@@ -89,6 +90,15 @@ protected:
     }
 
     QString SettingsPath() const { return dir.filePath(QStringLiteral("KAMIBA.INI")); }
+
+    // A 4 x 4 bitmap of pure green in the test's folder: the picture memos show in the tests.
+    QString GreenBitmap() {
+        const QString path = dir.filePath(QStringLiteral("green.bmp"));
+        const QByteArray bytes = corpus::SolidBitmap(4, 4, qRgb(0, 255, 0));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    }
 
     // Writes the settings file and starts a program on it, as the program starts: inside the gate.
     void StartProgram(const std::string& file) {

@@ -12,8 +12,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "pictures/picture_corpus.h"
 #include "qt/convert.h"
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
 #include "qt_test_helpers.h"
@@ -30,31 +31,11 @@ void Put32(QByteArray& b, quint32 v) {
 
 // A 4 x 2 bitmap with 8-bit run-length encoding: the bottom row red, the top row blue.
 QByteArray Rle8Bitmap() {
-    const QByteArray runs = QByteArray::fromHex(
-        "04000000"
-        "04010000"
-        "0001");
-    QByteArray b("BM");
-    const quint32 offset = 14 + 40 + 2 * 4;
-    Put32(b, offset + quint32(runs.size()));
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, 4);  // width
-    Put32(b, 2);  // height, bottom-up
-    Put16(b, 1);
-    Put16(b, 8);
-    Put32(b, 1);  // BI_RLE8
-    Put32(b, quint32(runs.size()));
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 2);
-    Put32(b, 0);
-    b.append(
-        QByteArray::fromHex("0000ff00"
-                            "ff000000"));  // palette BGRX: red, blue
-    b.append(runs);
-    return b;
+    return corpus::RleBitmap(1,
+                             QByteArray::fromHex("04000000"
+                                                 "04010000"
+                                                 "0001"),
+                             {4, 2}, {qRgb(255, 0, 0), qRgb(0, 0, 255)});
 }
 
 // An icon file holding a 16 x 16 and a 48 x 48 image (32 bits, bottom-up, empty AND mask), small first.
@@ -110,6 +91,12 @@ TEST_F(QtServicesTest, PicturesLoadWithTheirSizeInTwips) {
     EXPECT_EQ(rleImage.pixelColor(0, 1), QColor(255, 0, 0));
     EXPECT_EQ(rleImage.pixelColor(3, 0), QColor(0, 0, 255));
     EXPECT_EQ(platform.LoadPicture(ico.toStdString()), std::optional<TwipSize>(TwipSize{720, 720}));
+    // A metafile is as large as its placeable box says.
+    corpus::Metafile chart;
+    chart.Rec(corpus::kSetWindowOrg, {0, 0}).Rec(corpus::kSetWindowExt, {900, 1500});
+    const QString wmf = dir.filePath(QStringLiteral("chart.wmf"));
+    ASSERT_TRUE(Write(wmf, chart.Placeable(0, 0, 1500, 900, 1440)));
+    EXPECT_EQ(platform.LoadPicture(wmf.toStdString()), std::optional<TwipSize>(TwipSize{1500, 900}));
     EXPECT_EQ(LoadPictureFile(ico).pixelColor(5, 5), QColor(0, 255, 0));
     EXPECT_EQ(platform.LoadPicture(junk.toStdString()), std::nullopt);
     EXPECT_EQ(platform.LoadPicture(dir.filePath(QStringLiteral("missing.bmp")).toStdString()), std::nullopt);

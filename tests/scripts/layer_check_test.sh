@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The core's layer rule rejects every wrong edge: one small tree per row, each with one include, run
-# through the same check that every build runs. A row names itself when it fails.
-# Usage: layer_check_test.sh path/to/cmake path/to/check_core_layers.cmake
+# The core's layer rule and the rooms of the Qt layer reject every wrong edge: one small tree per row,
+# each with one include, run through the same checks that every build runs. A row names itself when
+# it fails.
+# Usage: layer_check_test.sh path/to/cmake path/to/check_core_layers.cmake path/to/check_qt_rooms.cmake
 set -u
-CMAKE=${1:?usage: $0 cmake check_core_layers.cmake}
-CHECK=${2:?usage: $0 cmake check_core_layers.cmake}
+USAGE="usage: $0 cmake check_core_layers.cmake check_qt_rooms.cmake"
+CMAKE=${1:?$USAGE}
+CHECK=${2:?$USAGE}
+ROOMS_CHECK=${3:?$USAGE}
 WORK=$(mktemp -d /tmp/kamiba-layers.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 FAILURES=0
@@ -24,19 +27,55 @@ rows=(
     "pure piece sees a value layer|macro/macro_language.cpp|#include \"store/b.h\"|pass"
 )
 
-for row in "${rows[@]}"; do
-    IFS='|' read -r name file line want <<<"$row"
-    tree="$WORK/core"
-    rm -rf "$tree"
-    mkdir -p "$tree/$(dirname "$file")"
-    printf '%s\n' "$line" >"$tree/$file"
-    if "$CMAKE" -DCORE_DIR="$tree" -P "$CHECK" >"$WORK/out" 2>&1; then got=pass; else got=fail; fi
-    if [ "$got" != "$want" ]; then
-        echo "FAIL: $name: the check said $got, expected $want" >&2
-        cat "$WORK/out" >&2
-        FAILURES=$((FAILURES + 1))
-    fi
-done
+# run_rows what tree lines command...: each row of the array `rows` as one file (the include on its
+# second line) in a fresh tree, checked by the command; with lines=lines a rejected include must be
+# named by its file and line.
+run_rows() {
+    local what=$1 tree=$2 lines=$3
+    shift 3
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name file line want <<<"$row"
+        rm -rf "$tree"
+        mkdir -p "$tree/$(dirname "$file")"
+        printf '// one include\n%s\n' "$line" >"$tree/$file"
+        if "$@" >"$WORK/out" 2>&1; then got=pass; else got=fail; fi
+        if [ "$got" != "$want" ]; then
+            echo "FAIL: $name: the $what said $got, expected $want" >&2
+            cat "$WORK/out" >&2
+            FAILURES=$((FAILURES + 1))
+        elif [ "$got" = fail ] && [ "$lines" = lines ] && ! tr -s '\n ' '  ' <"$WORK/out" | grep -qF "$file:2: $line"; then
+            # (CMake wraps its messages: the words are compared across the breaks)
+            echo "FAIL: $name: the message names no file and line ($file:2)" >&2
+            cat "$WORK/out" >&2
+            FAILURES=$((FAILURES + 1))
+        fi
+    done
+    ROWS_RUN=$((ROWS_RUN + ${#rows[@]}))
+}
+ROWS_RUN=0
+run_rows "core's layer check" "$WORK/core" no "$CMAKE" -DCORE_DIR="$WORK/core" -P "$CHECK"
 
-[ "$FAILURES" -eq 0 ] && echo "all ${#rows[@]} rows hold"
+# The rooms of the Qt layer: row name, file under src/qt/, the include it holds (on its second line),
+# expected result. Qt's headers are stand-ins, one for each module the rows name.
+qt="$WORK/qt-headers"
+mkdir -p "$qt/QtCore" "$qt/QtGui" "$qt/QtWidgets"
+touch "$qt/QtCore/QString" "$qt/QtGui/QImage" "$qt/QtWidgets/QWidget"
+rows=(
+    "picture room's own folder|pictures/a.cpp|#include \"qt/pictures/b.h\"|pass"
+    "picture room sees a value folder of the core|pictures/a.cpp|#include \"common/bytes.h\"|pass"
+    "picture room sees Qt Gui and Core|pictures/a.h|#include <QImage>|pass"
+    "picture room sees Qt Gui by its module's path|pictures/a.h|#include <QtGui/QImage>|pass"
+    "picture room sees a system header|pictures/a.cpp|#include <fontconfig/fontconfig.h>|pass"
+    "picture room sees another Qt file|pictures/a.cpp|#include \"qt/memo_widget.h\"|fail"
+    "picture room sees a widget header|pictures/a.cpp|#include <QWidget>|fail"
+    "picture room sees widgets by the module's path|pictures/a.h|#include <QtWidgets/QWidget>|fail"
+    "picture room sees the core's program|pictures/a.cpp|#include \"model/program.h\"|fail"
+    "picture room sees the platform|pictures/a.cpp|#include \"platform/platform.h\"|fail"
+    "picture room by a dot dot path|pictures/a.cpp|#include \"../memo_window.h\"|fail"
+    "picture room by a name without its folder|pictures/a.cpp|#include \"wmf_play.h\"|fail"
+)
+
+run_rows "rooms check" "$WORK/qt" lines "$CMAKE" -DQT_LAYER_DIR="$WORK/qt" -DQT_HEADERS="$qt" -P "$ROOMS_CHECK"
+
+[ "$FAILURES" -eq 0 ] && echo "all $ROWS_RUN rows hold"
 exit "$FAILURES"

@@ -1,4 +1,4 @@
-#include "qt/wmf_text.h"
+#include "qt/pictures/wmf_text.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "qt/wmf_records.h"
+#include "qt/pictures/wmf_records.h"
 
 namespace kamiba::wmf {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "qt/picture_budget.h"
+#include "qt/pictures/picture_budget.h"
 
 // Readers of the old Windows picture files, written for files from anywhere: every length is checked
 // against the bytes, and a picture too large to hold is refused. All give a null image on failure.

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "qt/wmf_records.h"
-#include "qt/wmf_text.h"
+#include "qt/pictures/wmf_records.h"
+#include "qt/pictures/wmf_text.h"
 
 // The Qt fonts that metafile fonts are drawn with: the families that stand in for the faces a
 // picture names, and the sizes its records ask for.

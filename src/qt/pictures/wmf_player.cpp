@@ -1,12 +1,12 @@
-#include "qt/wmf_player.h"
+#include "qt/pictures/wmf_player.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "qt/bitmap_reader.h"
-#include "qt/wmf_frame.h"
-#include "qt/wmf_play.h"
-#include "qt/wmf_records.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_frame.h"
+#include "qt/pictures/wmf_play.h"
+#include "qt/pictures/wmf_records.h"
 
 namespace kamiba {
 
@@ -21,16 +21,16 @@ bool Player::Play(const Record& r) {
             PlayObject(r);
             break;
         case Family::Clip:
-            PlayClip(r);
+            if (!bounds_) PlayClip(r);
             break;
         case Family::Shape:
-            PlayShape(r);
+            bounds_ ? BoundShape(r) : PlayShape(r);
             break;
         case Family::Text:
-            PlayText(r);
+            bounds_ ? BoundText(r) : PlayText(r);
             break;
         case Family::Raster:
-            PlayRaster(r);
+            bounds_ ? BoundRaster(r) : PlayRaster(r);
             break;
         case Family::End:
         case Family::Unknown:

@@ -1,4 +1,4 @@
-#include "qt/wmf_fonts.h"
+#include "qt/pictures/wmf_fonts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "qt/wmf_records.h"
+#include "qt/pictures/wmf_records.h"
 
 // Picture files written byte by byte for the loader tests: bitmaps of every kind, icons, metafiles.
 namespace kamiba::corpus {
@@ -167,6 +168,42 @@ inline QByteArray Bmp(const QImage& img, const DibOptions& o) {
     const int entry = o.headerSize == 12 ? 3 : 4;
     const int masks = (o.bitFields && o.headerSize == 40) ? 12 : 0;
     return BitmapFile(Dib(img, o), static_cast<int>(colours) * entry + masks);
+}
+
+// A bitmap file of run-length encoded pixels (compression 1: 8 bits, 2: 4 bits), 6 x 3 by default, with
+// a palette of white, red, green and blue by default.
+inline QByteArray RleBitmap(int compression, const QByteArray& runs, QSize size = {6, 3},
+                            const std::vector<QRgb>& palette = {qRgb(255, 255, 255), qRgb(255, 0, 0),
+                                                                qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+    QByteArray b("BM");
+    const auto colours = static_cast<int>(palette.size());
+    Put32(b, 14 + 40 + 4 * colours + runs.size());
+    Put32(b, 0);
+    Put32(b, 14 + 40 + 4 * colours);
+    Put32(b, 40);
+    Put32(b, size.width());
+    Put32(b, size.height());
+    Put16(b, 1);
+    Put16(b, compression == 1 ? 8 : 4);
+    Put32(b, compression);
+    Put32(b, runs.size());
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, colours);
+    Put32(b, 0);
+    for (const QRgb c : palette)
+        b.append(static_cast<char>(qBlue(c)))
+            .append(static_cast<char>(qGreen(c)))
+            .append(static_cast<char>(qRed(c)))
+            .append('\0');
+    return b + runs;
+}
+
+// A bitmap file of one colour: the one plain picture the tests show.
+inline QByteArray SolidBitmap(int width, int height, QRgb colour) {
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(colour);
+    return Bmp(img, {24});
 }
 
 // An icon file of these images (each its own DIB or PNG bytes) with their sizes.

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qt/bitmap_reader.h"
-#include "qt/wmf_play.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_play.h"
 
 namespace kamiba::wmf {
 
@@ -14,6 +14,8 @@ QPointF Player::Scale() const {
         const double s = frame_.unitsPerInch / upi;
         return {s, -s};
     }
+    // A picture that gives no size is measured one unit to one unit, whatever extents it sets.
+    if (bounds_) return {1, 1};
     double sx = st_.viewportExt.x() / NonZero(st_.windowExt.x());
     double sy = st_.viewportExt.y() / NonZero(st_.windowExt.y());
     if (mode == kMmIsotropic) {
@@ -29,8 +31,8 @@ QPointF Player::Map(double x, double y) const {
     // Window to viewport, then the frame onto the image.
     const double vx = (x - st_.windowOrg.x()) * s.x() + st_.viewportOrg.x();
     const double vy = (y - st_.windowOrg.y()) * s.y() + st_.viewportOrg.y();
-    const double px = (vx - frame_.left) * image_.width() / NonZero(frame_.width);
-    const double py = (vy - frame_.top) * image_.height() / NonZero(frame_.height);
+    const double px = (vx - frame_.left) * imageWidth_ / NonZero(frame_.width);
+    const double py = (vy - frame_.top) * imageHeight_ / NonZero(frame_.height);
     return {std::clamp(px, -kFar, kFar), std::clamp(py, -kFar, kFar)};
 }
 
@@ -163,6 +165,7 @@ void Player::PlayObject(const Record& r) {
             o.pen.style = r.W(0);
             o.pen.width = std::abs(r.S(1));
             o.pen.colour = ColourOf(r.D(3));
+            if (bounds_) bounds_->margin = std::max(bounds_->margin, o.pen.width / 2 + 1);
             AddObject(std::move(o));
             break;
         }
@@ -181,7 +184,9 @@ void Player::PlayObject(const Record& r) {
             o.kind = Object::Kind::Brush;
             o.brush.style = 3;
             o.brush.colour = Qt::gray;
-            if (r.function == kDibCreatePatternBrush) {
+            if (bounds_) {
+                // Bounds need no pattern's pixels.
+            } else if (r.function == kDibCreatePatternBrush) {
                 // The pattern style names an old bitmap, but writers put a DIB there as well: the
                 // bytes tell which it is.
                 const QByteArray target = QByteArray::fromRawData(reinterpret_cast<const char*>(r.From(4)),

@@ -1,4 +1,4 @@
-#include "qt/bitmap_reader.h"
+#include "qt/pictures/bitmap_reader.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "qt/wmf_play.h"
+#include "qt/pictures/wmf_play.h"
 
 namespace kamiba::wmf {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qt/wmf_play.h"
+#include "qt/pictures/wmf_play.h"
 
 namespace kamiba::wmf {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qt/bitmap_reader.h"
-#include "qt/wmf_play.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_play.h"
 
 namespace kamiba::wmf {
 

@@ -5,7 +5,7 @@
 #include <QSizeF>
 #include <optional>
 
-#include "qt/picture_budget.h"
+#include "qt/pictures/picture_budget.h"
 
 // A player of Windows metafiles (placeable and plain) that draws with QPainter. It reads files from
 // anywhere: every record's length is checked against the file, unknown records are skipped, and the

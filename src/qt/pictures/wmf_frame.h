@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <optional>
 
-#include "qt/wmf_records.h"
+#include "qt/pictures/wmf_records.h"
 
 // The frame of a metafile: the logical rectangle its picture shows.
 namespace kamiba::wmf {

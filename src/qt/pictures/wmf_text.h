@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "qt/wmf_records.h"
+#include "qt/pictures/wmf_records.h"
 
 // The text of metafiles: the character sets of fonts, and the font and text records.
 namespace kamiba::wmf {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/twips.h"
-#include "qt/picture_budget.h"
+#include "qt/pictures/picture_budget.h"
 
 namespace kamiba {
 

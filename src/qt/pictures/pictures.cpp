@@ -1,4 +1,4 @@
-#include "qt/pictures.h"
+#include "qt/pictures/pictures.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cmath>
 
-#include "qt/bitmap_reader.h"
-#include "qt/wmf_player.h"
+#include "qt/pictures/bitmap_reader.h"
+#include "qt/pictures/wmf_player.h"
 
 namespace kamiba {
 

@@ -8,16 +8,17 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "qt/picture_budget.h"
-#include "qt/wmf_fonts.h"
-#include "qt/wmf_frame.h"
-#include "qt/wmf_records.h"
-#include "qt/wmf_text.h"
+#include "qt/pictures/picture_budget.h"
+#include "qt/pictures/wmf_fonts.h"
+#include "qt/pictures/wmf_frame.h"
+#include "qt/pictures/wmf_records.h"
+#include "qt/pictures/wmf_text.h"
 
 // The player of metafile records: the device context it keeps and the drawing on a QPainter. Play
 // hands each record to the part that reads its family: wmf_play_state.cpp (the device context, the
@@ -69,10 +70,41 @@ inline double NonZero(double v) {
     return v == 0 ? 1 : v;
 }
 
+// What a player that draws nothing collects: the box around what the records would draw, in the units
+// of the frame it is given, the margin of the widest pen made, and the texts it may still measure.
+struct Bounds {
+    double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
+    double margin = 1;
+    int measuresLeft = kMaxMeasuredTexts;
+    // The font texts were measured in last.
+    struct Measure {
+        Font record;
+        double perUnit;
+        QFont font;
+    };
+    std::optional<Measure> measure;
+
+    void Include(const QPointF& p) {
+        left = std::min(left, std::max(p.x(), -kFar));
+        right = std::max(right, std::min(p.x(), kFar));
+        top = std::min(top, std::max(p.y(), -kFar));
+        bottom = std::max(bottom, std::min(p.y(), kFar));
+    }
+};
+
 class Player {
 public:
-    Player(QImage& image, const Frame& frame, std::size_t objects, PictureBudget& budget)
-        : image_(image), painter_(&image), frame_(frame), budget_(budget) {
+    // A player with bounds draws nothing: its drawing records only widen the bounds, and it neither
+    // clips nor decodes the bitmaps of pattern brushes. Its device context is the one drawing keeps.
+    Player(QImage& image, const Frame& frame, std::size_t objects, PictureBudget& budget,
+           Bounds* bounds = nullptr)
+        : image_(image),
+          painter_(&image),
+          imageWidth_(image.width()),
+          imageHeight_(image.height()),
+          frame_(frame),
+          budget_(budget),
+          bounds_(bounds) {
         SetRenderHints();
         objects_.resize(objects);
         st_.windowOrg = st_.viewportOrg = frame.drawn ? QPointF() : QPointF(frame.left, frame.top);
@@ -90,6 +122,14 @@ private:
     void PlayShape(const Record& r);
     void PlayText(const Record& r);
     void PlayRaster(const Record& r);
+    // --- the same families, when the player only collects bounds (wmf_play_bounds.cpp)
+    void BoundShape(const Record& r);
+    void BoundText(const Record& r);
+    void BoundRaster(const Record& r);
+    void BoundBox(int l, int t, int r, int b) {
+        bounds_->Include(Map(l, t));
+        bounds_->Include(Map(r, b));
+    }
 
     void SetRenderHints() {
         painter_.setRenderHint(QPainter::Antialiasing);
@@ -140,6 +180,7 @@ private:
 
     QImage& image_;
     QPainter painter_;
+    const int imageWidth_, imageHeight_;  // the image's size, which Map asks for every point
     Frame frame_;
     State st_;
     std::vector<State> saved_;
@@ -154,6 +195,7 @@ private:
     std::optional<MadeFont> madeFont_;
     Faces faces_;
     PictureBudget& budget_;
+    Bounds* bounds_;
     std::int64_t patternPixels_ = 0;
 };
 
