@@ -1,8 +1,9 @@
 // The floor for the start-up benchmark: a bare Qt program that opens the same number of frameless
-// label windows as the program opens memos, in the same grid, with the same text and font, and does
-// nothing else. With "tool" they are Qt::Tool windows shown without activation, as memo windows
-// are (under a window manager, normal windows would each be focused, which is not like for like).
-// Usage: startup_floor COUNT [tool]
+// label windows as the program opens memos, of the same size, in the same grid (bench_write_memos in
+// bench/lib.sh), with the same text and font, and does nothing else. With "tool" they are Qt::Tool
+// windows shown without activation, as memo windows are (under a window manager, normal windows
+// would each be focused, which is not like for like).
+// Usage: startup_floor COUNT [tool|plain] [WIDTH HEIGHT]   (240 x 160 unless given)
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -14,11 +15,15 @@
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const bool tool = argc > 2 && std::strcmp(argv[2], "tool") == 0;
+    const int width = argc > 4 ? std::atoi(argv[3]) : 240;
+    const int height = argc > 4 ? std::atoi(argv[4]) : 160;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kamiba-floor"));
     std::vector<std::unique_ptr<QLabel>> windows;
     windows.reserve(static_cast<std::size_t>(count));
     const QFont font(QStringLiteral("IPAGothic"), 9);
+    const int columns = 1920 / (width + 10);
+    const int rows = 1100 / (height + 10);
     for (int i = 0; i < count; ++i) {
         Qt::WindowFlags flags = Qt::FramelessWindowHint;
         if (tool) flags |= Qt::Tool;
@@ -31,7 +36,8 @@ int main(int argc, char** argv) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, QColor(255, 255, 128));
         label->setPalette(palette);
-        label->setGeometry((i % 12) * 160, (i / 12) * 80 % 1100, 150, 75);
+        label->setGeometry((i % columns) * (width + 10), ((i / columns) % rows) * (height + 10), width,
+                           height);
         label->show();
         windows.push_back(std::move(label));
     }
