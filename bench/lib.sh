@@ -70,6 +70,7 @@ BENCH_SIZE="${BENCH_MEMO_W}x${BENCH_MEMO_H}"
 # desktop (the program takes a bus name at start-up). Call it first: bench_session_bus "$@".
 bench_session_bus() {
     if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+        rm -rf "$WORK"
         exec dbus-run-session -- bash "$0" "$@"
     fi
 }
@@ -94,7 +95,8 @@ bench_measure() {
     read -r _ ms _ cpu_visible _ <<<"$answer"
     if [ -n "${BENCH_READY:-}" ]; then
         until $BENCH_READY; do sleep 0.01; done
-        ms=$(bench_listener now | awk '{print $2}')
+        answer=$(bench_listener now)
+        ms=${answer#ms }
     fi
     bench_listener sleep "$(awk -v s="${BENCH_SETTLE:-0.5}" 'BEGIN {printf "%d", s * 1000}')" >/dev/null
     rest=$(bench_listener stop)
@@ -104,17 +106,19 @@ bench_measure() {
 bench_median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # COUNT memos in a grid of BENCH_MEMO_W x BENCH_MEMO_H-pixel windows 10 pixels apart, rows wrapping
 # at 1,100 pixels down, each with two lines of Japanese text, in $INI (startup_floor draws the same
-# grid).
+# grid). With LIST, the picture of memo i is the i-th line of that file.
 bench_write_memos() {
-    local count=$1 i left top
-    local w=$((BENCH_MEMO_W * 15)) h=$((BENCH_MEMO_H * 15)) columns=$((1920 / (BENCH_MEMO_W + 10)))
-    local rows=$((1100 / (BENCH_MEMO_H + 10)))
-    for ((i = 0; i < count; i++)); do
-        left=$(((i % columns) * (BENCH_MEMO_W + 10) * 15))
-        top=$((((i / columns) % rows) * (BENCH_MEMO_H + 10) * 15))
-        printf '"0000000000",%d,%d,%d,%d,%d,%d,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
-            "$top" "$left" "$w" "$h" "$((w - 90))" "$((h - 90))" "$i"
-    done | iconv -f UTF-8 -t CP932 >"$INI"
+    local count=$1 list=${2:-/dev/null}
+    awk -v n="$count" -v w="$BENCH_MEMO_W" -v h="$BENCH_MEMO_H" -v list="$list" 'BEGIN {
+        columns = int(1920 / (w + 10)); rows = int(1100 / (h + 10))
+        for (i = 0; i < n; i++) {
+            picture = ""
+            if ((getline line < list) > 0) picture = line
+            printf "\"0000000000\",%d,%d,%d,%d,%d,%d,\"メモ %d\r\n画面にメモが貼れます。\",\"IPAGothic\",9,0,0,8454143,0,\"%s\"\r\n",
+                (int(i / columns) % rows) * (h + 10) * 15, (i % columns) * (w + 10) * 15, w * 15, h * 15,
+                w * 15 - 90, h * 15 - 90, i, picture
+        }
+    }' | iconv -f UTF-8 -t CP932 >"$INI"
 }
 
 # The one X event listener of a run (build/bench/x_listener, bench/probe/x_listener.cpp), started

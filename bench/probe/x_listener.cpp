@@ -23,7 +23,8 @@
 //
 // FILTER: size=WxH (the window's own size as last configured), class=NAME (either word of WM_CLASS),
 // title=TEXT (the window's name, _NET_WM_NAME or WM_NAME; spaces written as %20), override (only
-// override-redirect windows, such as pop-up menus), plain (only windows that are not).
+// override-redirect windows, such as pop-up menus), plain (only windows that are not), from=spawn
+// (count and time from the program's start, not from the last mark).
 //
 // Under a window manager client windows are reparented into frames: every new top-level window gets
 // its own structure events selected when it is created, long before a manager can map it.
@@ -168,6 +169,7 @@ struct Filter {
     std::string windowClass, title;
     int overrideRedirect = -1;  // -1 either, 1 only override-redirect, 0 only not
     int timeoutMs = 120000;
+    bool fromSpawn = false;
 };
 
 std::string Unescape(const std::string& s) {
@@ -195,6 +197,8 @@ std::optional<Filter> ParseFilter(const std::vector<std::string>& words, std::si
             f.title = Unescape(w.substr(6));
         } else if (w.rfind("timeout=", 0) == 0) {
             f.timeoutMs = std::atoi(w.c_str() + 8);
+        } else if (w == "from=spawn") {
+            f.fromSpawn = true;
         } else if (w == "override") {
             f.overrideRedirect = 1;
         } else if (w == "plain") {
@@ -381,7 +385,7 @@ int main() {
     Input input(requests, root);
 
     pid_t program = 0;
-    std::int64_t mark = NowNs();
+    std::int64_t mark = NowNs(), spawned = mark;
     std::string line;
     std::cout << "ready" << std::endl;
     while (std::getline(std::cin, line)) {
@@ -393,6 +397,7 @@ int main() {
         std::ostringstream reply;
         if (command == "spawn" && words.size() > 1) {
             program = Spawn(words, mark);
+            spawned = mark;
             reply << "pid " << program;
         } else if (command == "now") {
             char text[64];
@@ -415,11 +420,12 @@ int main() {
                 std::set<std::pair<xcb_window_t, std::int64_t>> seen;
                 std::size_t next = 0;
                 std::optional<Event> found;
+                const std::int64_t from = filter->fromSpawn ? spawned : mark;
                 std::unique_lock lock(log.mutex);
                 while (!found) {
                     while (next < log.events.size() && !found) {
                         const Event e = log.events[next++];
-                        if (e.kind != kind || e.stamp < mark || seen.count({e.window, e.created})) continue;
+                        if (e.kind != kind || e.stamp < from || seen.count({e.window, e.created})) continue;
                         if (filter->width >= 0 && (e.width != filter->width || e.height != filter->height))
                             continue;
                         if (filter->overrideRedirect >= 0 &&
@@ -445,7 +451,7 @@ int main() {
                     reply << "timeout " << seen.size();
                 } else {
                     char text[128];
-                    std::snprintf(text, sizeof text, "ms %.3f cpu %.3f at %lld", (found->stamp - mark) / 1e6,
+                    std::snprintf(text, sizeof text, "ms %.3f cpu %.3f at %lld", (found->stamp - from) / 1e6,
                                   found->cpuNs < 0 ? -1.0 : found->cpuNs / 1e6,
                                   static_cast<long long>(found->stamp));
                     reply << text;
@@ -514,5 +520,7 @@ int main() {
         ::kill(program, SIGTERM);
         ::waitpid(program, nullptr, 0);
     }
-    return 0;
+    // The reader thread still waits on its connection: end without tearing down under it.
+    std::cout.flush();
+    std::_Exit(0);
 }
