@@ -56,12 +56,15 @@ for count in $COUNTS; do
         bench_listener drag 30 8 70 48 >/dev/null
         probe drag moved 1 $MEMO timeout=60000
         bench_listener sleep 300 >/dev/null
-        # The second memo of the first row; the editor opens over it, its menu bar at its top.
-        bench_listener click "$((BENCH_MEMO_W + 60))" 8 1 2 >/dev/null
+        # The second memo of the first row (with one memo, the first where the drag left it); the
+        # editor opens over it, its menu bar at its top.
+        left=$((BENCH_MEMO_W + 10)) top=0
+        ((count > 1)) || { left=40; top=40; }
+        bench_listener click "$((left + 50))" "$((top + 8))" 1 2 >/dev/null
         probe open map 1 $EDITOR timeout=60000
         bench_listener sleep 500 >/dev/null
         # 貼り替え is the second item of the editor's menu bar.
-        bench_listener click "$((BENCH_MEMO_W + 95))" 8 1 >/dev/null
+        bench_listener click "$((left + 85))" "$((top + 8))" 1 >/dev/null
         probe replace unmap 1 $EDITOR timeout=60000
         bench_listener sleep 300 >/dev/null
         bench_listener stop >/dev/null

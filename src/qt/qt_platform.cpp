@@ -332,6 +332,7 @@ bool QtPlatform::RequestStartUpBatch() {
 }
 
 void QtPlatform::HoldMemoPaints(bool hold) {
+    pictures_.HoldReads(hold);
     if (hold)
         HoldPaints();
     else
