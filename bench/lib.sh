@@ -140,7 +140,7 @@ bench_listener() {
     echo "$answer"
 }
 bench_listener_stop() {
-    [ -n "$BENCH_XL_PID" ] || return 0
+    [ -n "${BENCH_XL_PID:-}" ] || return 0
     eval "exec ${BENCH_XL[1]}>&-" 2>/dev/null || true
     wait "$BENCH_XL_PID" 2>/dev/null || true
     BENCH_XL_PID=
