@@ -4,7 +4,6 @@
 
 #include "qt/convert.h"
 #include "qt/memo_painter.h"
-#include "qt/x11_window.h"
 
 namespace kamiba {
 
@@ -35,13 +34,7 @@ void QtMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
 }
 
 void QtMemoWindow::Show() {
-    if (!widget_) return;
-    if (PaintsHeld()) {
-        // Its native window first, so that its paints wait from the start.
-        (void)widget_->winId();
-        HoldPaintsOf(widget_->windowHandle());
-    }
-    widget_->show();
+    if (widget_) widget_->show();
 }
 
 void QtMemoWindow::Hide() {
