@@ -55,69 +55,93 @@ bench_memos_shown() { xdotool search --onlyvisible --pid "$BENCH_APP" --name '^k
 # Ends whatever the benchmark still runs, then the server.
 bench_cleanup() {
     set +e
-    [ -n "$BENCH_TIME_PID" ] && bench_stop_program
+    bench_listener_stop
     bench_stop_app
     bench_stop_x
 }
 
-# Starts of a program under a timer (build/bench/rusage_run, else /usr/bin/time), for the benchmarks
-# that compare starts: BENCH_TIME_PID is the running timer, bench_stop_program ends the program it
-# runs (its one child) so that the timer reports.
-BENCH_TIME_PID=
-bench_stop_program() {
-    local child
-    child=$(pgrep -P "$BENCH_TIME_PID" || true)
-    [ -n "$child" ] && kill -TERM "$child" 2>/dev/null
-    wait "$BENCH_TIME_PID" 2>/dev/null || true
-    BENCH_TIME_PID=
+# The size of the memos the benchmarks write (a user's memo, 240 x 160 pixels) and of the floor's
+# windows; the windows are told apart from others on the server by this size and their class.
+BENCH_MEMO_W=${BENCH_MEMO_W:-240}
+BENCH_MEMO_H=${BENCH_MEMO_H:-160}
+BENCH_SIZE="${BENCH_MEMO_W}x${BENCH_MEMO_H}"
+
+# Runs the calling script again inside a session bus of its own when none is there, as on every
+# desktop (the program takes a bus name at start-up). Call it first: bench_session_bus "$@".
+bench_session_bus() {
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+        rm -rf "$WORK"
+        exec dbus-run-session -- bash "$0" "$@"
+    fi
 }
 
-bench_visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
-
-# One start: "milliseconds KiB CPU-milliseconds" for the time until COUNT windows of the program are
-# mapped (and then until the command BENCH_READY, when set, succeeds: pictures drawn, say), and the
-# peak memory and the CPU time (user and system) of the whole run, which goes on for BENCH_SETTLE
-# seconds (0.5 unless set) after that.
+# One start, stamped by the listener (bench_listener_start first): "milliseconds KiB CPU-milliseconds
+# CPU-milliseconds-at-visible" for the time from the fork until the COUNT-th window of CLASS and the
+# memos' size is mapped (and then until the command BENCH_READY, when set, succeeds: pictures drawn,
+# say), the peak memory and CPU time of the whole run, which goes on for BENCH_SETTLE seconds (0.5
+# unless set) after that, and the CPU time of all its threads until the COUNT-th map.
+# Usage: bench_measure COUNT CLASS command [argument...]
 bench_measure() {
-    local count=$1
-    shift
-    local start end rss cpu pid=
-    # build/bench/rusage_run gives the CPU time to the microsecond; /usr/bin/time in steps of 10 ms.
-    local timer=("${BENCH_RUSAGE:-$(dirname "${KAMIBA:-build/kamiba}")/bench/rusage_run}")
-    [ -x "${timer[0]}" ] || timer=(/usr/bin/time -v)
-    start=$(date +%s%N)
-    "${timer[@]}" "$@" >"$WORK/out.log" 2>"$WORK/time.log" &
-    BENCH_TIME_PID=$!
-    until [ -n "$pid" ] && [ "$(bench_visible "$pid")" -ge "$count" ] && { [ -z "${BENCH_READY:-}" ] || $BENCH_READY; }; do
-        [ -n "$pid" ] || pid=$(pgrep -P "$BENCH_TIME_PID" || true)
-        if ! kill -0 "$BENCH_TIME_PID" 2>/dev/null; then
-            echo "bench: $1 ended" >&2
-            cat "$WORK/out.log" "$WORK/time.log" >&2
-            exit 1
-        fi
-        if (($(date +%s%N) - start > 120000000000)); then
-            echo "bench: not all windows appeared within 120 s" >&2
-            exit 1
-        fi
-        sleep 0.01
-    done
-    end=$(date +%s%N)
-    sleep "${BENCH_SETTLE:-0.5}"
-    bench_stop_program
-    rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.log")
-    cpu=$(awk -F: '/User time|System time/ {s += $2} END {printf "%d", s * 1000 + 0.5}' "$WORK/time.log")
-    echo "$(((end - start) / 1000000)) $rss $cpu"
+    local count=$1 class=$2
+    shift 2
+    local answer ms cpu_visible rest
+    bench_listener spawn "$@" >/dev/null
+    answer=$(bench_listener map "$count" "size=$BENCH_SIZE" "class=$class" timeout=120000)
+    if [[ $answer != ms* ]]; then
+        echo "bench: $1 showed $answer of $count windows within 120 s" >&2
+        bench_listener stop >&2
+        exit 1
+    fi
+    read -r _ ms _ cpu_visible _ <<<"$answer"
+    if [ -n "${BENCH_READY:-}" ]; then
+        until $BENCH_READY; do sleep 0.01; done
+        answer=$(bench_listener now)
+        ms=${answer#ms }
+    fi
+    bench_listener sleep "$(awk -v s="${BENCH_SETTLE:-0.5}" 'BEGIN {printf "%d", s * 1000}')" >/dev/null
+    rest=$(bench_listener stop)
+    awk -v ms="$ms" -v cv="$cpu_visible" -v r="$rest" 'BEGIN {split(r, f, " "); printf "%.3f %d %.3f %.3f\n", ms, f[4], f[2], cv}'
 }
 
 bench_median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-# COUNT memos in a grid of 150 x 75-pixel windows, each with two lines of Japanese text, in $INI
-# (startup_floor draws the same grid).
+# COUNT memos in a grid of BENCH_MEMO_W x BENCH_MEMO_H-pixel windows 10 pixels apart, rows wrapping
+# at 1,100 pixels down, each with two lines of Japanese text, in $INI (startup_floor draws the same
+# grid). With LIST, the picture of memo i is the i-th line of that file.
 bench_write_memos() {
-    local count=$1 i left top
-    for ((i = 0; i < count; i++)); do
-        left=$(((i % 12) * 160 * 15))
-        top=$(((i / 12) * 80 * 15 % (1100 * 15)))
-        printf '"0000000000",%d,%d,2250,1125,2160,1035,"メモ %d\r\n画面にメモが貼れます。","IPAGothic",9,0,0,8454143,0,""\r\n' \
-            "$top" "$left" "$i"
-    done | iconv -f UTF-8 -t CP932 >"$INI"
+    local count=$1 list=${2:-/dev/null}
+    awk -v n="$count" -v w="$BENCH_MEMO_W" -v h="$BENCH_MEMO_H" -v list="$list" 'BEGIN {
+        columns = int(1920 / (w + 10)); rows = int(1100 / (h + 10))
+        for (i = 0; i < n; i++) {
+            picture = ""
+            if ((getline line < list) > 0) picture = line
+            printf "\"0000000000\",%d,%d,%d,%d,%d,%d,\"メモ %d\r\n画面にメモが貼れます。\",\"IPAGothic\",9,0,0,8454143,0,\"%s\"\r\n",
+                (int(i / columns) % rows) * (h + 10) * 15, (i % columns) * (w + 10) * 15, w * 15, h * 15,
+                w * 15 - 90, h * 15 - 90, i, picture
+        }
+    }' | iconv -f UTF-8 -t CP932 >"$INI"
+}
+
+# The one X event listener of a run (build/bench/x_listener, bench/probe/x_listener.cpp), started
+# before the programs it measures: bench_listener_start starts it, `bench_listener COMMAND...` sends
+# it one command and prints its answer, bench_listener_stop ends it (and any program it still runs).
+BENCH_XL_PID=
+bench_listener_start() {
+    local listener=${BENCH_LISTENER:-$(dirname "${KAMIBA:-build/kamiba}")/bench/x_listener}
+    [ -x "$listener" ] || { echo "bench: $listener is not built" >&2; exit 1; }
+    coproc BENCH_XL { exec "$listener"; }
+    local ready
+    read -r ready <&"${BENCH_XL[0]}"
+    [ "$ready" = ready ] || { echo "bench: the X listener did not start" >&2; exit 1; }
+}
+bench_listener() {
+    local answer
+    echo "$*" >&"${BENCH_XL[1]}"
+    read -r answer <&"${BENCH_XL[0]}" || { echo "bench: the X listener ended" >&2; exit 1; }
+    echo "$answer"
+}
+bench_listener_stop() {
+    [ -n "${BENCH_XL_PID:-}" ] || return 0
+    eval "exec ${BENCH_XL[1]}>&-" 2>/dev/null || true
+    wait "$BENCH_XL_PID" 2>/dev/null || true
+    BENCH_XL_PID=
 }

@@ -106,17 +106,31 @@ QString CanonicalFamilyName(const QString& family) {
 
 std::optional<bool> FontconfigHasFamily(const QString& family) {
 #ifdef KAMIBA_HAVE_FONTCONFIG
-    const QHash<QString, QString>& names = CanonicalNames();
-    if (names.isEmpty()) return std::nullopt;
-    return names.contains(family.toCaseFolded());
+    // One listing of the faces of that family (fontconfig compares every name of a face, in any
+    // case), not the walk over every font that the table of English names takes.
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return std::nullopt;
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* faces = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    const bool found = faces != nullptr && faces->nfont > 0;
+    if (faces) FcFontSetDestroy(faces);
+    if (objects) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (faces == nullptr) return std::nullopt;
+    return found;
 #else
     (void)family;
     return std::nullopt;
 #endif
 }
 
-void PrepareFamilyNames() {
-    (void)CanonicalNames();
+void PrepareFontconfig() {
+#ifdef KAMIBA_HAVE_FONTCONFIG
+    FcInit();
+#endif
 }
 
 }  // namespace kamiba

@@ -14,11 +14,12 @@ namespace kamiba {
 QString CanonicalFamilyName(const QString& family);
 
 // Whether some installed font has this family name (in any language, in any case), as fontconfig
-// tells without the font database; nothing when fontconfig is not there to ask.
+// tells without the font database and without the table of English names (which walks every font
+// and is read only when a font is chosen); nothing when fontconfig is not there to ask.
 std::optional<bool> FontconfigHasFamily(const QString& family);
 
-// Reads the family names now (fontconfig's set-up and a walk over every font: milliseconds), for a
-// thread that gets them ready while the program starts. Safe from any thread.
-void PrepareFamilyNames();
+// Reads fontconfig's configuration now, which drawing the first memo needs (milliseconds), for a
+// thread that gets it ready while the program connects to the display. Safe from any thread.
+void PrepareFontconfig();
 
 }  // namespace kamiba

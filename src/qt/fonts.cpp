@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
+#include <optional>
 
 #include "qt/font_names.h"
 
@@ -33,13 +34,14 @@ QStringList Candidates(const QStringList& families, std::initializer_list<const 
 
 QString JapaneseFontFamily() {
     // By its English name: new memos store the same family under every locale.
-    static const QString family = CanonicalFamilyName([] {
+    static const QString family = [] {
         // A proportional family first: at the memos' 9 points (12 pixels) a fixed-pitch Japanese font
         // gives each Latin letter half a kanji, 6 pixels, where the three stems of an "m" cannot
         // stand apart, and it turns into a grey block whatever the hinting or antialiasing. Noto
         // Sans CJK puts all three stems of an "m" on whole pixels; IPAPGothic two of them.
-        // Fontconfig answers for the usual families without the font database, which is then filled
-        // only when the first memo is drawn.
+        // Fontconfig answers for the usual families (by their English names) without the font
+        // database, which is then filled only when the first memo is drawn, and without the table of
+        // every family's English name.
         const char* const preferredFamilies[] = {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic",
                                                  "IPAGothic"};
         for (const char* preferred : preferredFamilies) {
@@ -48,22 +50,24 @@ QString JapaneseFontFamily() {
             if (!known) break;
             if (*known) return name;
         }
-        const QStringList families = QFontDatabase::families();
-        for (const char* preferred : preferredFamilies) {
-            if (HasFamily(families, QString::fromUtf8(preferred))) return QString::fromUtf8(preferred);
-        }
-        const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        for (const QString& candidate : japanese) {
-            if (!QFontDatabase::isFixedPitch(candidate)) return candidate;
-        }
-        if (!japanese.isEmpty()) return japanese.first();
-        for (auto system :
-             {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese, QFontDatabase::Korean}) {
-            const QStringList cjk = QFontDatabase::families(system);
-            if (!cjk.isEmpty()) return cjk.first();
-        }
-        return QGuiApplication::font().family();
-    }());
+        return CanonicalFamilyName([&] {
+            const QStringList families = QFontDatabase::families();
+            for (const char* preferred : preferredFamilies) {
+                if (HasFamily(families, QString::fromUtf8(preferred))) return QString::fromUtf8(preferred);
+            }
+            const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+            for (const QString& candidate : japanese) {
+                if (!QFontDatabase::isFixedPitch(candidate)) return candidate;
+            }
+            if (!japanese.isEmpty()) return japanese.first();
+            for (auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese,
+                                QFontDatabase::Korean}) {
+                const QStringList cjk = QFontDatabase::families(system);
+                if (!cjk.isEmpty()) return cjk.first();
+            }
+            return QGuiApplication::font().family();
+        }());
+    }();
     return family;
 }
 
@@ -72,9 +76,13 @@ constexpr char kDefaultMonoFamily[] = "DejaVu Sans Mono";
 }  // namespace
 
 QString DefaultMemoFontFamily() {
-    static const QString family = QFontDatabase::hasFamily(QString::fromUtf8(kDefaultMonoFamily))
-                                      ? QString::fromUtf8(kDefaultMonoFamily)
-                                      : JapaneseFontFamily();
+    // Asked of fontconfig first: the font database's listing of every font waits for the first
+    // memo's drawing.
+    static const QString family = [] {
+        const QString mono = QString::fromUtf8(kDefaultMonoFamily);
+        const std::optional<bool> known = FontconfigHasFamily(mono);
+        return (known ? *known : QFontDatabase::hasFamily(mono)) ? mono : JapaneseFontFamily();
+    }();
     return family;
 }
 

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/handlers.h"
 #include "app/reach.h"
@@ -26,6 +31,42 @@
 #include "qt/qt_platform.h"
 #include "qt/startup.h"
 #include "qt/tray.h"
+
+namespace {
+
+// Runs a function once the program's first window has been painted (a memo, or the editor when there
+// is none), from the event loop after that paint, or after a second when nothing is painted by then:
+// what the first memo's drawing does not need waits until it is on the screen.
+class AfterFirstPaint final : public QObject {
+public:
+    explicit AfterFirstPaint(std::function<void()> run) : run_(std::move(run)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !queued_) {
+            queued_ = true;
+            QTimer::singleShot(0, this, [this] { Run(); });
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        if (!run_) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        const std::function<void()> run = std::move(run_);
+        run_ = nullptr;
+        run();
+    }
+
+    std::function<void()> run_;
+    bool queued_ = false;
+};
+
+}  // namespace
 
 // The program with its windows, loaded by the kamiba executable when it is to show memos.
 extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::size_t memoSize,
@@ -44,10 +85,11 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     kamiba::ChooseInputMethod();
     kamiba::ChooseBackingStores(kamiba::SettingsPathFromEnvironment());
     // While Qt connects to the display, another thread builds the code page tables that reading the
-    // settings file needs and reads the font family names that choosing the default font needs.
+    // settings file needs and reads fontconfig's configuration, which drawing the memos needs. The
+    // table of every font family's English name waits until a font is chosen.
     std::thread prepare([] {
         kamiba::PrepareCp932Tables();
-        kamiba::PrepareFamilyNames();
+        kamiba::PrepareFontconfig();
     });
     struct JoinAtEnd {
         std::thread& thread;
@@ -112,15 +154,22 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
         kamiba::ReportStart(reportFd, "failed");
     }
 
-    kamiba::BusService bus(program, platform.Gate(),
-                           QFile::decodeName(QByteArray::fromStdString(
-                               kamiba::ComparableSettingsPath(platform.SettingsPath()))));
-    if (QString why; !bus.Start(why)) {
-        std::fprintf(stderr, "kamiba: scripts cannot reach this program: %s\n",
-                     why.toLocal8Bit().constData());
-    }
-    kamiba::TrayIcon tray(program, platform.Gate());
-    tray.Show();
+    // The bus name and the tray icon (round trips to the bus and the X server) come once the first
+    // memo is on the screen.
+    std::unique_ptr<kamiba::BusService> bus;
+    std::unique_ptr<kamiba::TrayIcon> tray;
+    const AfterFirstPaint reachable([&] {
+        bus = std::make_unique<kamiba::BusService>(
+            program, platform.Gate(),
+            QFile::decodeName(
+                QByteArray::fromStdString(kamiba::ComparableSettingsPath(platform.SettingsPath()))));
+        if (QString why; !bus->Start(why)) {
+            std::fprintf(stderr, "kamiba: scripts cannot reach this program: %s\n",
+                         why.toLocal8Bit().constData());
+        }
+        tray = std::make_unique<kamiba::TrayIcon>(program, platform.Gate());
+        tray->Show();
+    });
     if (firstStart)
         kamiba::ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
     return app.exec();

@@ -33,6 +33,27 @@ TEST(QtFontNames, EveryNameOfAFamilyGivesItsEnglishName) {
     }
 }
 
+// Fontconfig answers by any name of a family, in any case, without the table of English names.
+TEST(QtFontNames, FontconfigKnowsAFamilyByAnyOfItsNames) {
+    if (!QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) GTEST_SKIP() << "IPAGothic is not installed";
+    const struct {
+        const char* row;
+        const char* name;
+        bool known;
+    } rows[] = {
+        {"English", "IPAGothic", true},
+        {"EnglishOtherCase", "ipagothic", true},
+        {"Japanese", "IPAゴシック", true},
+        {"SubstitutedOnly", "ＭＳ ゴシック", false},
+        {"NotInstalled", "No Such Family", false},
+    };
+    for (const auto& r : rows) {
+        const std::optional<bool> known = FontconfigHasFamily(QString::fromUtf8(r.name));
+        ASSERT_TRUE(known.has_value()) << r.row;
+        EXPECT_EQ(*known, r.known) << r.row;
+    }
+}
+
 // What a run of the tests under LANG prints for --print-font-names: the font database's own names,
 // then the families the font dialog returns, the family of new memos and what the old Windows face
 // names stand for.
