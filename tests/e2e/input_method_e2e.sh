@@ -88,6 +88,7 @@ for row in "${rows[@]}"; do
     fi
     sleep 0.5
 done
-# The keys really went through the input method.
+# The keys really went through the input method, and mozc wrote the kana.
 grep -q 'KeyEvent: Key(Escape' "$WORK/fcitx5.log" || fail "fcitx5 saw none of the editor's keys"
+settings_text | grep -q '"memoか"' || fail "mozc's kana did not reach the memo: $(settings_text)"
 e2e_finish input_method_e2e
