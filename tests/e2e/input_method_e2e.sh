@@ -46,6 +46,16 @@ export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 editor_window() { xdotool search --all --onlyvisible --pid "$APP_PID" --name 'Ver 1\.10' 2>/dev/null | head -n 1; }
 editor_shown() { [ -n "$(editor_window)" ]; }
 editor_hidden() { ! editor_shown; }
+# The editor is open for the user: shown, above the memo and holding the keyboard.
+editor_open() {
+    local editor memo stacking
+    editor=$(editor_window)
+    [ -n "$editor" ] || return 1
+    editor=$(printf '0x%x' "$editor")
+    memo=$(printf '0x%x' "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' | head -n 1)")
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | cut -d# -f2 | tr -d ' ,' | sed 's/0x/ 0x/g')
+    [[ "$stacking" == *"$memo"*"$editor"* ]] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$editor" ]
+}
 double_click() {
     xdotool mousemove 150 130
     sleep 0.2
@@ -68,7 +78,7 @@ rows=(
 for row in "${rows[@]}"; do
     IFS='|' read -r name keys between <<<"$row"
     double_click
-    wait_for 5 editor_shown || { fail "$name: the editor did not open"; continue; }
+    wait_for 5 editor_open || { fail "$name: the editor did not open"; xdotool key Escape; continue; }
     sleep 0.3
     # shellcheck disable=SC2086  # one word a key
     xdotool key --delay 150 $keys
@@ -79,7 +89,7 @@ for row in "${rows[@]}"; do
         sleep 0.6
     fi
     double_click
-    if wait_for 5 editor_shown; then
+    if wait_for 5 editor_open; then
         sleep 0.3
         xdotool key Escape
         wait_for 5 editor_hidden || fail "$name: Esc left the editor open"
