@@ -77,6 +77,8 @@ rows=(
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r name keys between <<<"$row"
+    # Kana need mozc's server, which fcitx5 starts at the first key mozc sees.
+    [[ "$keys" == k* ]] && { wait_for 10 pgrep -P "$FCITX_PID" mozc_server || fail "mozc's server did not start"; }
     double_click
     wait_for 5 editor_open || { fail "$name: the editor did not open"; xdotool key Escape; continue; }
     sleep 0.3
@@ -100,5 +102,6 @@ for row in "${rows[@]}"; do
 done
 # The keys really went through the input method, and mozc wrote the kana.
 grep -q 'KeyEvent: Key(Escape' "$WORK/fcitx5.log" || fail "fcitx5 saw none of the editor's keys"
-settings_text | grep -q '"memoか"' || fail "mozc's kana did not reach the memo: $(settings_text)"
+kana() { settings_text | grep -q '"memoか"'; }
+wait_for 5 kana || fail "mozc's kana did not reach the memo: $(settings_text | cut -d, -f8)"
 e2e_finish input_method_e2e
