@@ -374,6 +374,49 @@ TEST_F(EditorTest, OpeningOrClosingTheEditorOutsideTheMenusEndsTheDrag) {
     }
 }
 
+// A double-click on a memo opens the editor however the editor was last closed (by its keys, which
+// reach the commands of its menu bar, or by its window), also when the release of the press before
+// went to another window and the memo's drag never ended.
+TEST_F(EditorTest, ADoubleClickOpensTheEditorHoweverItWasClosed) {
+    struct Row {
+        const char* name;
+        void (*close)(Program&);
+        bool releaseLost;
+    };
+    const Row rows[] = {
+        {"Esc", [](Program& p) { OnMenuCommand(p, MenuItem::M_FILE_YAME); }, false},
+        {"Ctrl+Enter", [](Program& p) { OnMenuCommand(p, MenuItem::M_FILE_HARIKAE); }, false},
+        {"Paste", [](Program& p) { OnMenuCommand(p, MenuItem::M_FILE_HARITUKE); }, false},
+        {"WindowClosed", [](Program& p) { OnEditorClosed(p, false); }, false},
+        {"EscAfterALostRelease", [](Program& p) { OnMenuCommand(p, MenuItem::M_FILE_YAME); }, true},
+    };
+    StartWith(2);
+    // What the window system sends for a double-click on slot 0's text: press, release, the second
+    // press as the double-click, release.
+    const auto doubleClick = [this](bool releaseLost) {
+        OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 100, 100);
+        OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 100, 100);
+        OnLabelDoubleClick(*program, 0);
+        if (!releaseLost) OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 100, 100);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        doubleClick(row.releaseLost);
+        ASSERT_TRUE(platform.editor.visible);
+        Type("edited");
+        row.close(*program);
+        ASSERT_FALSE(platform.editor.visible);
+        if (row.releaseLost) OnLabelMouseDown(*program, 1, MouseButton::Left, 0, 100, 100);
+
+        doubleClick(false);
+        EXPECT_TRUE(platform.editor.visible);
+        EXPECT_EQ(program->CurrentMemo, 0);
+        EXPECT_EQ(program->DragState, DragStage::Idle);
+        EXPECT_FALSE(platform.outline.has_value());
+        OnMenuCommand(*program, MenuItem::M_FILE_YAME);
+    }
+}
+
 TEST_F(EditorTest, ClosingTheEditorWithNoMemoLeftEndsTheProgram) {
     StartWith(0);
     ASSERT_TRUE(platform.editor.visible);
