@@ -29,7 +29,8 @@ public:
     // bus cannot be reached or another program holds the name.
     bool Start(QString& why);
 
-    QString SettingsPath() const { return settingsPath_; }
+    // Refused, as every method, to a caller of another user.
+    QString SettingsPath() const;
 
 public Q_SLOTS:
     Q_SCRIPTABLE int NewMemo(const QString& text);
@@ -39,6 +40,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ShowEditor();
 
 private:
+    // Whether the caller runs as this user (or the call comes from inside); else an error reply.
+    bool CallerMayBeServed() const;
     // Runs f through the gate when the caller may be served; false after an error reply.
     template <typename F>
     bool Serve(F&& f);

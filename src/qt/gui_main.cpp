@@ -9,6 +9,7 @@
 #include "app/handlers.h"
 #include "app/reach.h"
 #include "common/cp932.h"
+#include "model/memo_set.h"
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/bus_client.h"
@@ -97,5 +98,8 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     }
     kamiba::TrayIcon tray(program, platform.Gate());
     tray.Show();
-    return app.exec();
+    const int status = app.exec();
+    // However the loop ended, the last change reaches the file.
+    kamiba::FinishSaves(program);
+    return status;
 }

@@ -45,6 +45,9 @@ QtPlatform::QtPlatform(QString settingsPath)
     QObject::connect(&startUpBatch_, &QTimer::timeout, &startUpBatch_, [this] {
         if (!gate_.Deliver([](EventSink& sink) { sink.StartUpBatch(); })) startUpBatch_.start(20);
     });
+    // The end of background work waits, as a start-up batch does, for the handler or dialog open.
+    workRetry_.setSingleShot(true);
+    QObject::connect(&workRetry_, &QTimer::timeout, &workRetry_, [this] { BackgroundWorkEnded(workPiece_); });
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
@@ -56,7 +59,41 @@ QtPlatform::QtPlatform(QString settingsPath)
     });
 }
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() {
+    if (worker_.joinable()) worker_.join();
+}
+
+bool QtPlatform::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (worker_.joinable() || workDone_) return false;
+    const unsigned piece = ++workPiece_;
+    workDone_ = std::move(done);
+    worker_ = std::thread([this, piece, work = std::move(work)] {
+        work();
+        QMetaObject::invokeMethod(
+            &workNotices_, [this, piece] { BackgroundWorkEnded(piece); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void QtPlatform::BackgroundWorkEnded(unsigned piece) {
+    if (piece != workPiece_ || !workDone_) return;
+    if (worker_.joinable()) worker_.join();
+    const bool delivered = gate_.Deliver([this](EventSink&) {
+        std::function<void()> done = std::move(workDone_);
+        workDone_ = nullptr;
+        done();
+    });
+    if (!delivered) workRetry_.start(20);
+}
+
+void QtPlatform::FinishBackgroundWork() {
+    if (worker_.joinable()) worker_.join();
+    workRetry_.stop();
+    if (!workDone_) return;
+    std::function<void()> done = std::move(workDone_);
+    workDone_ = nullptr;
+    done();
+}
 
 TwipSize QtPlatform::ScreenSize() const {
     const TwipRect r = PrimaryScreenRect();
@@ -192,6 +229,23 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
     PrepareDialog(box);
     PlaceOnMemoScreen(box);
     box.exec();
+}
+
+void QtPlatform::ShowNotice(const std::string& text, const std::string& title) {
+    if (auto* shown = qobject_cast<QMessageBox*>(notice_.data())) {
+        shown->setText(CoreTextToDisplay(text));
+        shown->raise();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, ShownTitle(title), CoreTextToDisplay(text),
+                                QMessageBox::Ok, DialogParent());
+    box->setObjectName(QStringLiteral("Notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    PrepareDialog(*box);
+    PlaceOnMemoScreen(*box);
+    notice_ = box;
+    box->show();
 }
 
 std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, const std::string& title,

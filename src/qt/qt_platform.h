@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/platform.h"
 #include "qt/editor_widget.h"
@@ -57,6 +59,7 @@ public:
     std::optional<MenuItem> PopupMenu(int xPixels, int yPixels) override;
 
     void MessageBox(const std::string& text, const std::string& title) override;
+    void ShowNotice(const std::string& text, const std::string& title) override;
     std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
                                            const std::string& defaultText) override;
     std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
@@ -78,6 +81,8 @@ public:
     void WatchSettingsFile() override;
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
+    bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    void FinishBackgroundWork() override;
     std::int64_t SteadyMilliseconds() const override;
 
 private:
@@ -103,6 +108,15 @@ private:
     SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
     QTimer startUpBatch_;
+    // The one piece of background work: its thread, what runs after it on the event thread, and
+    // which piece it is (a late word from an earlier one is ignored).
+    void BackgroundWorkEnded(unsigned piece);
+    std::thread worker_;
+    std::function<void()> workDone_;
+    unsigned workPiece_ = 0;
+    QObject workNotices_;
+    QTimer workRetry_;
+    QPointer<QWidget> notice_;
     std::optional<QPoint> memoPoint_;
     QPointer<QWidget> popupMemo_;
 };

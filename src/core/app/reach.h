@@ -32,11 +32,11 @@ std::string RefusalMessage(TextRefusal refusal);
 
 // A new memo with this text (already checked), made as 貼り付け makes one: at the place a new memo
 // takes below the editor, with the editor's font and colours, no picture and default options. The
-// editor is left as it is. Saves, then calls saved(slot, whether the save succeeded) when given,
-// before the window is shown, so that a caller waiting for the answer waits for no drawing; returns
-// the new memo's slot.
+// editor is left as it is. Saves the new record alone (the others are as last saved), and calls
+// saved(slot, how the save ended) when given, once the file is written (before a failure is shown, so
+// that a caller waiting for the answer waits for no message box); returns the new memo's slot.
 int AddMemoFromText(Program& p, const std::string& text,
-                    const std::function<void(int slot, bool saved)>& saved = {});
+                    const std::function<void(int slot, const FileResult& saved)>& saved = {});
 
 // A start made by `--new` when no program ran: the memo is added after the start-up; the empty
 // editor that a start without memos shows is closed again, since the new memo is there now.

@@ -2,6 +2,9 @@
 #include "model/memo_set.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,6 +27,7 @@ void ResetSlot(Program& p, int slot) {
     // The record the freed slot had in the file is gone here; a later apply must not bring it back.
     if (m.synced) p.RemovedSinceSync.push_back(m.syncedHash);
     m.synced = false;
+    ++m.uses;
     m.window.reset();
     m.deadlineRefusedFor.reset();
     static_cast<MemoFields&>(m) = FreshMemo(p);
@@ -157,50 +161,169 @@ void MarkMemoChanged(Program& p, int slot) {
 
 namespace {
 
-bool SaveMemos(Program& p, bool onlyMarked) {
-    // Never over a version not seen: another computer's file goes in first (the save after it looks
-    // at every memo, since the file was read again).
-    if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
-    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
-    std::vector<MemoFields*> memos;
-    const std::size_t count = static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0));
-    memos.reserve(count);
-    for (std::size_t i = 0; i < count && i < p.Memos.size(); ++i) memos.push_back(&p.Memos[i]);
-    // A save of the marked memos writes their records alone: only they are what the file now holds.
-    std::vector<std::size_t> marked;
-    const bool partial = onlyMarked && !p.Settings.FullSaveDue();
-    if (partial) marked = p.Settings.Marked();
-    const FileResult saved = p.Settings.Save(memos, onlyMarked);
-    if (saved) {
-        if (partial) {
-            MarkMemosSynced(p, marked);
-        } else {
-            MarkMemosSynced(p);
+// What a save wrote of each memo, taken with its bytes: the memos may change while it is written.
+struct SavedRecord {
+    std::size_t slot = 0;
+    unsigned uses = 0;
+    bool inUse = false;
+    std::uint64_t hash = 0;
+};
+struct SavedRecords {
+    bool all = false;
+    std::vector<SavedRecord> records;
+    std::size_t removed = 0;  // how many of RemovedSinceSync the save covers
+};
+
+SavedRecord RecordOf(const Program& p, std::size_t slot) {
+    const Memo& m = p.Memos[slot];
+    SavedRecord r{slot, m.uses, m.InUse(), 0};
+    if (r.inUse) r.hash = RecordHash(m);
+    return r;
+}
+
+// The memos the save wrote are now what the file holds. After a save of the marked memos alone,
+// only they are (the others' records in the file are those they had).
+void MarkSaved(Program& p, const SavedRecords& saved) {
+    std::vector<std::uint64_t>& removed = p.RemovedSinceSync;
+    if (saved.all) {
+        removed.erase(removed.begin(),
+                      removed.begin() + static_cast<std::ptrdiff_t>(std::min(saved.removed, removed.size())));
+    }
+    for (const SavedRecord& r : saved.records) {
+        if (r.slot >= p.Memos.size()) continue;
+        Memo& m = p.Memos[r.slot];
+        if (m.uses != r.uses) {
+            // The slot was taken afresh while the save was written: the record written is gone here.
+            if (r.inUse) removed.push_back(r.hash);
+            continue;
         }
+        m.synced = r.inUse;
+        if (r.inUse) m.syncedHash = r.hash;
+    }
+}
+
+bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done);
+
+// Starts the save asked for while the last one was written.
+void StartDueSave(Program& p) {
+    if (!p.Saves.due || p.Saves.writing) return;
+    const bool all = p.Saves.dueAll;
+    std::vector<SaveDone> next = std::move(p.Saves.dueDone);
+    p.Saves.due = false;
+    p.Saves.dueAll = false;
+    p.Saves.dueDone.clear();
+    StartSaveNow(p, !all, std::move(next));
+}
+
+FileResult EndSave(Program& p, SettingsFile::PreparedSave& save, const SavedRecords& records,
+                   std::vector<SaveDone>& done) {
+    const FileResult saved = p.Settings.Finish(save);
+    p.Saves.writing = false;
+    if (saved) MarkSaved(p, records);
+    // Whoever waits for this save hears first (a caller from outside is answered at once).
+    for (const SaveDone& d : done) {
+        if (d) d(saved);
+    }
+    if (saved) {
         const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
         const std::string usual = p.Settings.Path() + ".bak";
         if (!note.keptAt.empty()) {
-            ShowInformation(p,
-                            usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。");
+            p.platform.ShowNotice(
+                usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。",
+                std::string(kProgramTitle));
         } else if (note.failed) {
-            ShowInformation(p, "前のデータを " + usual + " に残せませんでした。");
+            p.platform.ShowNotice("前のデータを " + usual + " に残せませんでした。",
+                                  std::string(kProgramTitle));
         }
+    } else {
+        // Why goes to the error output and under the message, which does not hold the program up.
+        const std::string why = saved.Error().Describe();
+        p.platform.ReportError("the memos were not saved: " + why);
+        p.platform.ShowNotice("データの書き込みに失敗しました。\n" + why, std::string(kProgramTitle));
+    }
+    StartDueSave(p);
+    return saved;
+}
+
+// Folds a save asked for while one is written into the next one.
+void SaveLater(Program& p, bool onlyMarked, std::vector<SaveDone> done) {
+    p.Saves.due = true;
+    p.Saves.dueAll = p.Saves.dueAll || !onlyMarked;
+    for (SaveDone& d : done) p.Saves.dueDone.push_back(std::move(d));
+}
+
+// Takes the bytes and writes them, off the event thread where the platform can; false when the
+// save has already failed.
+bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done) {
+    // Never over a version not seen: another computer's file goes in first (the save after it looks
+    // at every memo, since the file was read again).
+    if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
+    // Applying it may have saved already: this save follows that one.
+    if (p.Saves.writing) {
+        SaveLater(p, onlyMarked, std::move(done));
         return true;
     }
-    // Why goes to the error output at once; the message box waits for the user.
-    p.platform.ReportError("the memos were not saved: " + saved.Error().Describe());
-    ShowInformation(p, "データの書き込みに失敗しました。");
-    return false;
+    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
+    std::vector<MemoFields*> memos;
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0)), p.Memos.size());
+    memos.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) memos.push_back(&p.Memos[i]);
+    // A save of the marked memos writes their records alone: only they are what the file now holds.
+    auto records = std::make_shared<SavedRecords>();
+    records->all = !onlyMarked || p.Settings.FullSaveDue();
+    if (records->all) {
+        records->records.reserve(p.Memos.size());
+        for (std::size_t i = 0; i < p.Memos.size(); ++i) records->records.push_back(RecordOf(p, i));
+        records->removed = p.RemovedSinceSync.size();
+    } else {
+        for (const std::size_t i : p.Settings.Marked()) {
+            if (i < p.Memos.size()) records->records.push_back(RecordOf(p, i));
+        }
+    }
+    auto save = std::make_shared<SettingsFile::PreparedSave>(p.Settings.Prepare(memos, onlyMarked));
+    p.Saves.writing = true;
+    if (save->needed && !p.Saves.now) {
+        auto waiting = std::make_shared<std::vector<SaveDone>>(std::move(done));
+        const bool started = p.platform.RunInBackground(
+            [save] { SettingsFile::Write(*save); },
+            [&p, save, records, waiting] { EndSave(p, *save, *records, *waiting); });
+        if (started) return true;
+        done = std::move(*waiting);
+    }
+    SettingsFile::Write(*save);
+    return EndSave(p, *save, *records, done).Ok();
+}
+
+bool SaveMemos(Program& p, bool onlyMarked, SaveDone done) {
+    std::vector<SaveDone> waiting;
+    if (done) waiting.push_back(std::move(done));
+    if (p.Saves.writing) {
+        SaveLater(p, onlyMarked, std::move(waiting));
+        return true;
+    }
+    return StartSaveNow(p, onlyMarked, std::move(waiting));
 }
 
 }  // namespace
 
-bool SaveAllMemos(Program& p) {
-    return SaveMemos(p, false);
+bool SaveAllMemos(Program& p, SaveDone done) {
+    return SaveMemos(p, false, std::move(done));
 }
 
-bool SaveMarkedMemos(Program& p) {
-    return SaveMemos(p, true);
+bool SaveMarkedMemos(Program& p, SaveDone done) {
+    return SaveMemos(p, true, std::move(done));
+}
+
+bool SaveInProgress(const Program& p) {
+    return p.Saves.writing;
+}
+
+void FinishSaves(Program& p) {
+    // From here on every save is written at once, on this thread.
+    p.Saves.now = true;
+    if (p.Saves.writing) p.platform.FinishBackgroundWork();
+    StartDueSave(p);
 }
 
 void LoadMemoRecords(Program& p) {
@@ -254,6 +377,7 @@ std::string ReplaceDoubleQuotes(std::string text) {
 }
 
 void QuitProgram(Program& p) {
+    FinishSaves(p);
     p.Ended = true;
     p.platform.Quit();
 }

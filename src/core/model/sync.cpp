@@ -232,8 +232,11 @@ int MergeConflictCopies(Program& p) {
             ++added;
         }
         // A copy is marked merged only once its memos are safely in the settings file.
-        if (!SaveAllMemos(p)) break;
-        MarkCopyMerged(path);
+        if (!SaveAllMemos(p, [path](const FileResult& saved) {
+                if (saved) MarkCopyMerged(path);
+            })) {
+            break;
+        }
     }
     return added;
 }
