@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 std::string File(int count) {
     std::string file;
     for (int i = 0; i < count; ++i) {
-        file += "\"0000000000\"," + std::to_string((i / 40) * 240 % 7200) + "," + std::to_string((i % 40) * 240) +
-                ",2250,1125,2160,1035,\"メモ " + std::to_string(i) +
+        file += "\"0000000000\"," + std::to_string((i / 40) * 240 % 7200) + "," +
+                std::to_string((i % 40) * 240) + ",2250,1125,2160,1035,\"メモ " + std::to_string(i) +
                 " 買い物: 牛乳、卵、パン\",\"IPAGothic\",9,0,0,8454143,0,\"\"\r\n";
     }
     return EncodeCp932(file).bytes;
