@@ -75,8 +75,8 @@ int Floor(const std::string& file) {
     const int watch = WatchRenames(target);
     const Clock::time_point start = Clock::now();
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || fsync(fd) != 0 ||
-        close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
         return 2;
     }
     // The rename's event is queued by the time rename returns; the folder's flush follows, as in a save.

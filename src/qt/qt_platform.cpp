@@ -60,24 +60,50 @@ QtPlatform::QtPlatform(QString settingsPath)
 }
 
 QtPlatform::~QtPlatform() {
+    {
+        std::lock_guard lock(workMutex_);
+        workerStop_ = true;
+    }
+    workWake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
 
-bool QtPlatform::RunInBackground(std::function<void()> work, std::function<void()> done) {
-    if (worker_.joinable() || workDone_) return false;
-    const unsigned piece = ++workPiece_;
-    workDone_ = std::move(done);
-    worker_ = std::thread([this, piece, work = std::move(work)] {
+void QtPlatform::WorkerLoop() {
+    std::unique_lock lock(workMutex_);
+    for (;;) {
+        workWake_.wait(lock, [this] { return workerStop_ || work_; });
+        if (!work_) return;
+        std::function<void()> work = std::move(work_);
+        work_ = nullptr;
+        const unsigned piece = workPiece_;
+        lock.unlock();
         work();
+        lock.lock();
+        workFinished_ = piece;
+        workWake_.notify_all();
         QMetaObject::invokeMethod(
             &workNotices_, [this, piece] { BackgroundWorkEnded(piece); }, Qt::QueuedConnection);
-    });
+    }
+}
+
+bool QtPlatform::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (workDone_) return false;
+    workDone_ = std::move(done);
+    {
+        std::lock_guard lock(workMutex_);
+        ++workPiece_;
+        work_ = std::move(work);
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+    workWake_.notify_all();
     return true;
 }
 
 void QtPlatform::BackgroundWorkEnded(unsigned piece) {
-    if (piece != workPiece_ || !workDone_) return;
-    if (worker_.joinable()) worker_.join();
+    {
+        std::lock_guard lock(workMutex_);
+        if (piece != workPiece_ || workFinished_ != piece || !workDone_) return;
+    }
     const bool delivered = gate_.Deliver([this](EventSink&) {
         std::function<void()> done = std::move(workDone_);
         workDone_ = nullptr;
@@ -87,9 +113,12 @@ void QtPlatform::BackgroundWorkEnded(unsigned piece) {
 }
 
 void QtPlatform::FinishBackgroundWork() {
-    if (worker_.joinable()) worker_.join();
     workRetry_.stop();
     if (!workDone_) return;
+    {
+        std::unique_lock lock(workMutex_);
+        workWake_.wait(lock, [this] { return workFinished_ == workPiece_; });
+    }
     std::function<void()> done = std::move(workDone_);
     workDone_ = nullptr;
     done();

@@ -6,8 +6,10 @@
 #include <QScreen>
 #include <QString>
 #include <QTimer>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/platform.h"
@@ -108,10 +110,17 @@ private:
     SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
     QTimer startUpBatch_;
-    // The one piece of background work: its thread, what runs after it on the event thread, and
-    // which piece it is (a late word from an earlier one is ignored).
+    // The background work: one thread, made at the first piece, that waits for the next; what runs
+    // after the piece on the event thread, and which piece it is (a late word from an earlier one is
+    // ignored).
     void BackgroundWorkEnded(unsigned piece);
+    void WorkerLoop();
     std::thread worker_;
+    std::mutex workMutex_;
+    std::condition_variable workWake_;
+    std::function<void()> work_;  // the piece waiting for the thread
+    unsigned workFinished_ = 0;   // the last piece the thread has finished
+    bool workerStop_ = false;
     std::function<void()> workDone_;
     unsigned workPiece_ = 0;
     QObject workNotices_;
