@@ -55,11 +55,6 @@ bool BusService::CallerMayBeServed() const {
     return false;
 }
 
-QString BusService::SettingsPath() const {
-    if (!CallerMayBeServed()) return {};
-    return settingsPath_;
-}
-
 template <typename F>
 bool BusService::Serve(F&& f) {
     if (!CallerMayBeServed()) return false;

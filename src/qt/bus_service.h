@@ -29,8 +29,8 @@ public:
     // bus cannot be reached or another program holds the name.
     bool Start(QString& why);
 
-    // Refused, as every method, to a caller of another user.
-    QString SettingsPath() const;
+    // Qt reads a property without telling who asks, so another user's caller gets it too.
+    QString SettingsPath() const { return settingsPath_; }
 
 public Q_SLOTS:
     Q_SCRIPTABLE int NewMemo(const QString& text);
