@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The drag's end: from the mouse release (the X server's raw input event) until the settings file is
 # renamed into place (inotify), against the floor, a write of the same bytes as durable as the save
-# until its rename (build/bench/drag_end_probe times both). Each round drags the top memo of the
+# until its rename (build/bench/drag_end_probe times both). Each round drags (at a hand's pace) the top memo of the
 # first column back or forth, then writes the floor; ROUNDS rounds interleaved, medians. The folder
 # is $DRAG_DIR (for example /dev/shm for tmpfs), else the benchmark's work folder.
 # Usage: bench/drag_end_bench.sh [path/to/kamiba] [counts, default "1000 10000"] [rounds, default 7]
@@ -32,7 +32,9 @@ for count in $COUNTS; do
     : >"$WORK/floor.txt"
     for ((round = 1; round <= ROUNDS; round++)); do
         if ((round % 2)); then from="30 8" to="70 48"; else from="70 48" to="30 8"; fi
-        "$PROBE" drag "$INI" 10000 xdotool mousemove $from mousedown 1 mousemove 50 28 mousemove $to mouseup 1 \
+        # A drag as a hand makes it: a press, a move a moment later, a release after a pause.
+        "$PROBE" drag "$INI" 10000 xdotool mousemove $from mousedown 1 sleep 0.15 mousemove 50 28 mousemove $to \
+            sleep 0.1 mouseup 1 \
             >>"$WORK/drag.txt" || true
         sleep 0.5
         "$PROBE" floor "$INI" >>"$WORK/floor.txt"

@@ -4,8 +4,6 @@
 // beyond the write must not grow with the memos: the figure to report is the difference of the two
 // at each size. The folder is $KAMIBA_BENCH_DIR, else the system's temporary folder.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "app/handlers.h"
 #include "app/reach.h"
 #include "common/cp932.h"
+#include "durable_write.h"
 #include "fake/fake_platform.h"
 #include "model/memo_set.h"
 #include "model/program.h"
@@ -58,16 +57,8 @@ void BM_DurableWrite(benchmark::State& state) {
     const std::string bytes = *run.platform.SettingsBytes();
     const fs::path folder = fs::path(run.platform.settingsPath).parent_path();
     const std::string path = (folder / "floor.ini").string();
-    const std::string temp = path + ".tmp";
     for (auto _ : state) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-            state.SkipWithError("floor write failed");
-        }
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || ::fsync(dir) != 0) state.SkipWithError("floor folder sync failed");
-        if (dir >= 0) ::close(dir);
+        if (!DurableWrite(path, folder.string(), bytes)) state.SkipWithError("floor write failed");
     }
 }
 
