@@ -175,26 +175,23 @@ void LabelMouseUp(Program& p, int slot, int, int) {
 
     DragVariables& d = p.Drag;
     p.DragState = DragStage::Idle;
-    const bool moved = d.outlineShown;
-    const TwipsPerPixel tx = TwipsX(p);
-    const TwipsPerPixel ty = TwipsY(p);
-    if (moved) {
+    if (d.outlineShown) {
+        DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
+        const TwipsPerPixel tx = TwipsX(p);
+        const TwipsPerPixel ty = TwipsY(p);
+        if (m->window)
+            m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
+                                        ty.ToPixels(m->height));
         // The memo lands on whole pixels; its twips follow from them (the first twip of each pixel, so
         // that the next start puts it on the same pixel, also where a pixel is not a whole number of
         // twips).
         m->left = tx.ToTwips(d.FrameLeft);
         m->top = ty.ToTwips(d.FrameTop);
+        if (m->window) m->window->Repaint();
     }
-    // A drag moves this memo alone. The save starts first: its write goes on while the window moves.
+    // A drag moves this memo alone.
     MarkMemoChanged(p, slot);
     SaveMarkedMemos(p);
-    m = MemoInUse(p, slot);
-    if (!moved || !m) return;
-    DrawMemoFrame(p, *m, d.FrameLeft, d.FrameTop);
-    if (m->window) {
-        m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width), ty.ToPixels(m->height));
-        m->window->Repaint();
-    }
 }
 
 void BandMouseMove(Program& p, int slot, int x, int y) {
