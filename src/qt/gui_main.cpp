@@ -14,6 +14,7 @@
 #include "app/handlers.h"
 #include "app/reach.h"
 #include "common/cp932.h"
+#include "model/memo_set.h"
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/bus_client.h"
@@ -98,8 +99,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
         return 1;
     }
     if (memoToAdd) {
-        platform.Gate().Deliver([&](kamiba::EventSink&) {
-            kamiba::AddMemoAtStart(program, *memoToAdd, [&](int slot, bool saved) {
+        // The answer goes once the memo's save has ended, which may be after this handler, from the
+        // event loop.
+        const bool added = platform.Gate().Deliver([&](kamiba::EventSink&) {
+            kamiba::AddMemoAtStart(program, *memoToAdd, [&](int slot, const kamiba::FileResult& saved) {
                 // From here on the program has nothing to say to the client's standard error.
                 if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
                     ::dup2(null, STDERR_FILENO);
@@ -109,7 +112,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
                 reportFd = -1;
             });
         });
-        kamiba::ReportStart(reportFd, "failed");
+        if (!added) {
+            kamiba::ReportStart(reportFd, "failed");
+            reportFd = -1;
+        }
     }
 
     kamiba::BusService bus(program, platform.Gate(),
@@ -123,5 +129,8 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     tray.Show();
     if (firstStart)
         kamiba::ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
-    return app.exec();
+    const int status = app.exec();
+    // However the loop ended, the last change reaches the file.
+    kamiba::FinishSaves(program);
+    return status;
 }
