@@ -49,8 +49,8 @@ int CountMemos(const Program& p) {
     return n;
 }
 
-int FindFreeMemoSlot(Program& p) {
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+int FindFreeMemoSlot(Program& p, int from) {
+    for (int i = std::max(from, 0); i <= p.LastMemoIndex; ++i) {
         if (!SlotMemo(p, i).InUse()) {
             ResetSlot(p, i);
             return i;

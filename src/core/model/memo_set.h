@@ -16,7 +16,9 @@ MemoFields FreshMemo(const Program& p);
 int CountMemos(const Program& p);
 
 // The lowest free slot; when every slot is in use, one new slot at the end (LastMemoIndex grows).
-int FindFreeMemoSlot(Program& p);
+// from: every slot below it is known to be in use (a caller adding many memos in a row passes the
+// slot after the last one it got, so that the search does not start again at 0 each time).
+int FindFreeMemoSlot(Program& p, int from = 0);
 
 // Whether slot is within 0 to LastMemoIndex and in use.
 bool SlotInUse(const Program& p, int slot);

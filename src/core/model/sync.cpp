@@ -135,8 +135,10 @@ void RemoveMemo(Program& p, int slot) {
     }
 }
 
-int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash) {
-    const int slot = FindFreeMemoSlot(p);
+// from: as for FindFreeMemoSlot; it becomes the slot after the new memo's.
+int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash, int& from) {
+    const int slot = FindFreeMemoSlot(p, from);
+    from = slot + 1;
     TakeFileRecord(p, slot, std::move(record), hash);
     SlotMemo(p, slot).window->Show();
     return slot;
@@ -275,6 +277,8 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         p.Sync.RecordBack(hashes[k]);
         TakeFileRecord(p, slot, std::move(file[k]), hashes[k]);
     });
+    // Slots are only taken from here on, never freed: each search goes on from the last one.
+    int nextFree = 0;
     for (std::size_t r = 0; r < count; ++r) {
         if (taken[r]) continue;
         // A version of a memo removed or changed here, from a file written before that reached the
@@ -284,7 +288,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
             continue;
         }
         p.Sync.RecordBack(hashes[r]);
-        AddMemo(p, std::move(file[r]), hashes[r]);
+        AddMemo(p, std::move(file[r]), hashes[r], nextFree);
     }
     for (const std::uint64_t h : ancestry.NowKnown(hashes)) p.Sync.Confirm(h);
     p.RemovedSinceSync.clear();
@@ -533,10 +537,11 @@ int MergeCopyRecords(Program& p, std::vector<MemoFields> records) {
         });
     }
     int added = 0;
+    int nextFree = 0;
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (taken[r]) continue;
         const std::uint64_t h = RecordHash(records[r]);
-        const int slot = AddMemo(p, std::move(records[r]), h);
+        const int slot = AddMemo(p, std::move(records[r]), h, nextFree);
         // Not in the settings file yet: the save that follows writes it.
         SlotMemo(p, slot).synced = false;
         ++added;
