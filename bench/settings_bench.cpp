@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "durable_write.h"
 #include "store/settings_file.h"
 
 namespace {
@@ -98,17 +99,8 @@ void BM_SaveFloor(benchmark::State& state) {
     for (const MemoFields& m : memos) ptrs.push_back(&m);
     const std::string bytes = EncodeSettings(ptrs).bytes;
     const std::string path = (BenchFolder() / "floor.ini").string();
-    const std::string temp = path + ".tmp";
     for (auto _ : state) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-            state.SkipWithError("floor write failed");
-        }
-        // As durable as the save: the rename reaches the disk with the folder.
-        const int dir = ::open(BenchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0 || ::fsync(dir) != 0) state.SkipWithError("floor folder sync failed");
-        if (dir >= 0) ::close(dir);
+        if (!DurableWrite(path, BenchFolder().string(), bytes)) state.SkipWithError("floor write failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));

@@ -3,11 +3,14 @@
 // moved there); and the merge of a file written before this computer's latest version reached the
 // other one (a tenth of the memos made here are missing from it and stay, and what this computer
 // knows of its versions is written to its state file), on a running program on the fake platform.
-// The merge should cost no more than twice the plain reload. The counter windowsMade must stay 0: no
-// window is re-created. Run with --benchmark_repetitions=N to see the median.
+// The merge should cost no more than twice the plain reload. Then a file of 10,000 and 100,000 memos
+// arriving at a program that shows one, every record new here: it should grow with the memos, no faster. The
+// counter windowsMade must stay 0: no window is re-created. Run with --benchmark_repetitions=N to see the
+// median.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/handlers.h"
@@ -95,6 +98,30 @@ void BM_MergeBeforeOursArrived(benchmark::State& state) {
     Reload(state, true);
 }
 BENCHMARK(BM_MergeBeforeOursArrived)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A file of many more memos arriving at a program that shows one: every record is new here.
+void BM_LargeFileArrives(benchmark::State& state) {
+    const int memos = static_cast<int>(state.range(0));
+    const std::string large = File(memos, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto platform = std::make_unique<FakePlatform>();
+        auto program = std::make_unique<Program>(*platform);
+        platform->WriteSettingsBytes(File(1, 0));
+        if (!StartUp(*program, "")) std::abort();
+        platform->ReplaceSettingsBehind(large);
+        state.ResumeTiming();
+        if (!ReloadSettingsFile(*program)) std::abort();
+        state.PauseTiming();
+        if (CountMemos(*program) != memos) std::abort();
+        // The fake windows' own teardown is no part of the program's work.
+        program.reset();
+        platform.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * memos);
+}
+BENCHMARK(BM_LargeFileArrives)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

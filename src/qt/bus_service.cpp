@@ -45,18 +45,19 @@ bool BusService::Start(QString& why) {
     return true;
 }
 
+bool BusService::CallerMayBeServed() const {
+    if (!calledFromDBus()) return true;
+    // A session bus belongs to one user, but its address may have been handed to another account:
+    // serve only callers running as this user.
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == static_cast<uint>(::getuid())) return true;
+    sendErrorReply(QString::fromLatin1(kBusErrorDenied), QStringLiteral("kamiba serves only its own user"));
+    return false;
+}
+
 template <typename F>
 bool BusService::Serve(F&& f) {
-    if (calledFromDBus()) {
-        // A session bus belongs to one user, but its address may have been handed to another
-        // account: serve only callers running as this user.
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != static_cast<uint>(::getuid())) {
-            sendErrorReply(QString::fromLatin1(kBusErrorDenied),
-                           QStringLiteral("kamiba serves only its own user"));
-            return false;
-        }
-    }
+    if (!CallerMayBeServed()) return false;
     if (!gate_.Deliver([&](EventSink&) { f(); })) {
         sendErrorReply(QString::fromLatin1(kBusErrorBusy),
                        QStringLiteral("kamiba has a dialog or menu open; close it and try again"));
@@ -80,18 +81,25 @@ int BusService::NewMemo(const QByteArray& utf8) {
     }
     int slot = -1;
     Serve([&] {
-        // Answered once the memo is saved; its window is drawn after the answer has gone.
-        slot = AddMemoFromText(program_, checked.text, [this](int made, bool saved) {
-            setDelayedReply(true);
-            if (saved) {
-                connection().send(message().createReply(made));
-            } else {
-                connection().send(message().createErrorReply(
-                    QString::fromLatin1(kBusErrorNotSaved),
-                    QStringLiteral("memo %1 was made, but the settings file could not be written")
-                        .arg(made)));
-            }
-        });
+        // Answered once the memo's record is written, which may be after this call has returned.
+        const bool fromBus = calledFromDBus();
+        if (fromBus) setDelayedReply(true);
+        const QDBusMessage call = fromBus ? message() : QDBusMessage();
+        const QDBusConnection bus = fromBus ? connection() : QDBusConnection(QString());
+        slot =
+            AddMemoFromText(program_, checked.text, [fromBus, call, bus](int made, const FileResult& saved) {
+                if (!fromBus) return;
+                QDBusConnection out = bus;
+                if (saved) {
+                    out.send(call.createReply(made));
+                } else {
+                    out.send(call.createErrorReply(
+                        QString::fromLatin1(kBusErrorNotSaved),
+                        QStringLiteral("memo %1 was made, but the settings file could not be written: %2")
+                            .arg(made)
+                            .arg(QString::fromStdString(saved.Error().Describe()))));
+                }
+            });
     });
     return slot;
 }

@@ -29,6 +29,7 @@ public:
     // bus cannot be reached or another program holds the name.
     bool Start(QString& why);
 
+    // Qt reads a property without telling who asks, so another user's caller gets it too.
     QString SettingsPath() const { return settingsPath_; }
 
 public Q_SLOTS:
@@ -43,6 +44,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ShowEditor();
 
 private:
+    // Whether the caller runs as this user (or the call comes from inside); else an error reply.
+    bool CallerMayBeServed() const;
     // Runs f through the gate when the caller may be served; false after an error reply.
     template <typename F>
     bool Serve(F&& f);

@@ -19,6 +19,7 @@
 #include "app/handlers.h"
 #include "app/reach.h"
 #include "common/cp932.h"
+#include "model/memo_set.h"
 #include "model/program.h"
 #include "qt/autostart.h"
 #include "qt/bus_client.h"
@@ -140,8 +141,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
         return 1;
     }
     if (memoToAdd) {
-        platform.Gate().Deliver([&](kamiba::EventSink&) {
-            kamiba::AddMemoAtStart(program, *memoToAdd, [&](int slot, bool saved) {
+        // The answer goes once the memo's save has ended, which may be after this handler, from the
+        // event loop.
+        const bool added = platform.Gate().Deliver([&](kamiba::EventSink&) {
+            kamiba::AddMemoAtStart(program, *memoToAdd, [&](int slot, const kamiba::FileResult& saved) {
                 // From here on the program has nothing to say to the client's standard error.
                 if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
                     ::dup2(null, STDERR_FILENO);
@@ -151,7 +154,10 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
                 reportFd = -1;
             });
         });
-        kamiba::ReportStart(reportFd, "failed");
+        if (!added) {
+            kamiba::ReportStart(reportFd, "failed");
+            reportFd = -1;
+        }
     }
 
     // The bus name and the tray icon (round trips to the bus and the X server) come once the first
@@ -172,5 +178,8 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     });
     if (firstStart)
         kamiba::ShowHelpWindow(QFile::decodeName(QByteArray::fromStdString(platform.SettingsPath())));
-    return app.exec();
+    const int status = app.exec();
+    // However the loop ended, the last change reaches the file.
+    kamiba::FinishSaves(program);
+    return status;
 }

@@ -47,6 +47,9 @@ QtPlatform::QtPlatform(QString settingsPath)
     QObject::connect(&startUpBatch_, &QTimer::timeout, &startUpBatch_, [this] {
         if (!gate_.Deliver([](EventSink& sink) { sink.StartUpBatch(); })) startUpBatch_.start(20);
     });
+    // The end of background work waits, as a start-up batch does, for the handler or dialog open.
+    workRetry_.setSingleShot(true);
+    QObject::connect(&workRetry_, &QTimer::timeout, &workRetry_, [this] { BackgroundWorkEnded(workPiece_); });
     timer_.setInterval(design::kTimerIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
     // A tick that falls due while a dialog or the pop-up menu is open is skipped, not queued.
@@ -58,7 +61,70 @@ QtPlatform::QtPlatform(QString settingsPath)
     });
 }
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() {
+    {
+        std::lock_guard lock(workMutex_);
+        workerStop_ = true;
+    }
+    workWake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void QtPlatform::WorkerLoop() {
+    std::unique_lock lock(workMutex_);
+    for (;;) {
+        workWake_.wait(lock, [this] { return workerStop_ || work_; });
+        if (!work_) return;
+        std::function<void()> work = std::move(work_);
+        work_ = nullptr;
+        const unsigned piece = workPiece_;
+        lock.unlock();
+        work();
+        lock.lock();
+        workFinished_ = piece;
+        workWake_.notify_all();
+        QMetaObject::invokeMethod(
+            &workNotices_, [this, piece] { BackgroundWorkEnded(piece); }, Qt::QueuedConnection);
+    }
+}
+
+bool QtPlatform::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (workDone_) return false;
+    workDone_ = std::move(done);
+    {
+        std::lock_guard lock(workMutex_);
+        ++workPiece_;
+        work_ = std::move(work);
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+    workWake_.notify_all();
+    return true;
+}
+
+void QtPlatform::BackgroundWorkEnded(unsigned piece) {
+    {
+        std::lock_guard lock(workMutex_);
+        if (piece != workPiece_ || workFinished_ != piece || !workDone_) return;
+    }
+    const bool delivered = gate_.Deliver([this](EventSink&) {
+        std::function<void()> done = std::move(workDone_);
+        workDone_ = nullptr;
+        done();
+    });
+    if (!delivered) workRetry_.start(20);
+}
+
+void QtPlatform::FinishBackgroundWork() {
+    workRetry_.stop();
+    if (!workDone_) return;
+    {
+        std::unique_lock lock(workMutex_);
+        workWake_.wait(lock, [this] { return workFinished_ == workPiece_; });
+    }
+    std::function<void()> done = std::move(workDone_);
+    workDone_ = nullptr;
+    done();
+}
 
 TwipSize QtPlatform::ScreenSize() const {
     const TwipRect r = PrimaryScreenRect();
@@ -195,6 +261,23 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& title) {
     MakeRoomForTitle(box);
     PlaceOnMemoScreen(box);
     box.exec();
+}
+
+void QtPlatform::ShowNotice(const std::string& text, const std::string& title) {
+    if (auto* shown = qobject_cast<QMessageBox*>(notice_.data())) {
+        shown->setText(CoreTextToDisplay(text));
+        shown->raise();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, ShownTitle(title), CoreTextToDisplay(text),
+                                QMessageBox::Ok, DialogParent());
+    box->setObjectName(QStringLiteral("Notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    PrepareDialog(*box);
+    PlaceOnMemoScreen(*box);
+    notice_ = box;
+    box->show();
 }
 
 std::optional<std::string> QtPlatform::InputPrompt(const std::string& message, const std::string& title,

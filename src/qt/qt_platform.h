@@ -6,7 +6,11 @@
 #include <QScreen>
 #include <QString>
 #include <QTimer>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 #include "qt/editor_widget.h"
@@ -57,6 +61,7 @@ public:
     std::optional<MenuItem> PopupMenu(int xPixels, int yPixels) override;
 
     void MessageBox(const std::string& text, const std::string& title) override;
+    void ShowNotice(const std::string& text, const std::string& title) override;
     std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
                                            const std::string& defaultText) override;
     std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
@@ -79,6 +84,8 @@ public:
     void WatchSettingsFile() override;
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
+    bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    void FinishBackgroundWork() override;
     std::int64_t SteadyMilliseconds() const override;
 
 private:
@@ -104,6 +111,22 @@ private:
     SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
     QTimer startUpBatch_;
+    // The background work: one thread, made at the first piece, that waits for the next; what runs
+    // after the piece on the event thread, and which piece it is (a late word from an earlier one is
+    // ignored).
+    void BackgroundWorkEnded(unsigned piece);
+    void WorkerLoop();
+    std::thread worker_;
+    std::mutex workMutex_;
+    std::condition_variable workWake_;
+    std::function<void()> work_;  // the piece waiting for the thread
+    unsigned workFinished_ = 0;   // the last piece the thread has finished
+    bool workerStop_ = false;
+    std::function<void()> workDone_;
+    unsigned workPiece_ = 0;
+    QObject workNotices_;
+    QTimer workRetry_;
+    QPointer<QWidget> notice_;
     std::optional<QPoint> memoPoint_;
     QPointer<QWidget> popupMemo_;
 };

@@ -10,21 +10,23 @@ RANDOM=${3:-33}
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "run this under dbus-run-session" >&2; exit 1; }
 source "$(dirname "$0")/sync_lib.sh"
 
-# Six memos to peel off and six to move, in two columns far from where new memos land.
+# Six memos to peel off (top right) and six to move (bottom left), where no memo from outside lands:
+# those take the free places of a cascade that runs from the top left to the bottom right, and one
+# covering a memo would take the clicks and drags meant for it.
 {
     for i in 0 1 2; do
-        record 0000000000 $((3000 + i * 1800)) 9000 2400 1200 "peel-a$i"
-        record 0000000000 $((3000 + i * 1800)) 12000 2400 1200 "peel-b$i"
-        record 0000000000 $((9000 + i * 1800)) 9000 2400 1200 "move-a$i"
-        record 0000000000 $((9000 + i * 1800)) 12000 2400 1200 "move-b$i"
+        record 0000000000 $((300 + i * 1800)) 13500 2400 1200 "peel-a$i"
+        record 0000000000 $((300 + i * 1800)) 16500 2400 1200 "peel-b$i"
+        record 0000000000 $((9900 + i * 1800)) 5100 2400 1200 "move-a$i"
+        record 0000000000 $((9900 + i * 1800)) 1500 2400 1200 "move-b$i"
     done
 } >"$INI_A"
 sync_start_engines
 wait_for 30 same_files || { fail "B never got the memos from A"; e2e_finish sync_stress_e2e; }
 sync_start_programs
 for i in 0 1 2; do
-    wait_for 15 on_a has_window "$PID_A" "600 $((200 + i * 120)) 160 80" || fail "peel-a$i is not on A"
-    wait_for 15 on_b has_window "$PID_B" "800 $((200 + i * 120)) 160 80" || fail "peel-b$i is not on B"
+    wait_for 15 on_a has_window "$PID_A" "900 $((20 + i * 120)) 160 80" || fail "peel-a$i is not on A"
+    wait_for 15 on_b has_window "$PID_B" "1100 $((20 + i * 120)) 160 80" || fail "peel-b$i is not on B"
 done
 ((FAILURES == 0)) || e2e_finish sync_stress_e2e
 
@@ -82,12 +84,13 @@ peel_on() {  # side pid x y geometry
     fail "$5 was not peeled off on $1"
 }
 for i in 0 1 2; do
-    y=$((230 + i * 120))
-    peel_on a "$PID_A" 640 "$y" "600 $((200 + i * 120)) 160 80"
-    peel_on b "$PID_B" 840 "$y" "800 $((200 + i * 120)) 160 80"
+    y=$((50 + i * 120))
+    peel_on a "$PID_A" 940 "$y" "900 $((20 + i * 120)) 160 80"
+    peel_on b "$PID_B" 1140 "$y" "1100 $((20 + i * 120)) 160 80"
     sleep 1
-    on_a drag 640 $((y + 400)) 340 $((y + 400))
-    on_b drag 840 $((y + 400)) 1040 $((y + 400))
+    y=$((690 + i * 120))
+    on_a drag 380 "$y" 80 "$y"
+    on_b drag 140 "$y" 340 "$y"
     sleep 1
 done
 wait "$ADDER"
@@ -118,9 +121,9 @@ for side in a b; do
     back=$(grep '^peel-' "$WORK/texts-$side" | tr '\n' ' ')
     [ -z "$back" ] || fail "peeled-off memos came back in $side's file: $back"
     for i in 0 1 2; do
-        text_of "$ini" | grep -q "^\"0000000000\",$((9000 + i * 1800)),$((9000 - 4500))," ||
+        text_of "$ini" | grep -q "^\"0000000000\",$((9900 + i * 1800)),$((5100 - 4500))," ||
             fail "move-a$i is not where A moved it in $side's file"
-        text_of "$ini" | grep -q "^\"0000000000\",$((9000 + i * 1800)),$((12000 + 3000))," ||
+        text_of "$ini" | grep -q "^\"0000000000\",$((9900 + i * 1800)),$((1500 + 3000))," ||
             fail "move-b$i is not where B moved it in $side's file"
     done
     leftover=$(ls -A "$WORK/$side/memos" | grep -v -e '^KAMIBA.INI$' -e '^\.stfolder$' -e '^\.stversions$' || true)

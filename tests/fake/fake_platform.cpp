@@ -125,6 +125,31 @@ std::optional<T> TakeAnswer(std::deque<std::optional<T>>& queue) {
 }
 }  // namespace
 
+void FakePlatform::ShowNotice(const std::string& text, const std::string& title) {
+    messages.push_back({text, title, false});
+}
+
+bool FakePlatform::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (!holdBackgroundWork) return false;
+    backgroundWork.emplace_back(std::move(work), std::move(done));
+    return true;
+}
+
+bool FakePlatform::RunBackgroundWork() {
+    if (backgroundWork.empty()) return false;
+    auto [work, done] = std::move(backgroundWork.front());
+    backgroundWork.pop_front();
+    work();
+    done();
+    return true;
+}
+
+void FakePlatform::FinishBackgroundWork() {
+    ++finishBackgroundCalls;
+    while (RunBackgroundWork()) {
+    }
+}
+
 void FakePlatform::MessageBox(const std::string& text, const std::string& title) {
     messages.push_back({text, title});
 }

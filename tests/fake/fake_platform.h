@@ -171,6 +171,12 @@ public:
     std::optional<MenuItem> PopupMenu(int xPixels, int yPixels) override;
 
     void MessageBox(const std::string& text, const std::string& title) override;
+    void ShowNotice(const std::string& text, const std::string& title) override;
+    bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    void FinishBackgroundWork() override;
+    // Runs the oldest piece of background work and its done, as a worker and the event loop would;
+    // false when none waits.
+    bool RunBackgroundWork();
     std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
                                            const std::string& defaultText) override;
     std::optional<FontChoice> FontDialog(const MemoFont& font, Rgb colour) override;
@@ -248,6 +254,7 @@ public:
     struct Message {
         std::string text;
         std::string title;
+        bool waited = true;  // a message box the program waited for; false for a notice
     };
     struct Prompt {
         std::string message;
@@ -286,6 +293,11 @@ public:
     int quitCalls = 0;
     int lockCalls = 0;
     int watchCalls = 0;
+    // Work handed to RunInBackground waits here until RunBackgroundWork while this is set; without it
+    // the core does the work itself.
+    bool holdBackgroundWork = false;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> backgroundWork;
+    int finishBackgroundCalls = 0;
 
 private:
     std::shared_ptr<std::vector<FakeMemoWindow*>> windows_;

@@ -11,6 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "pictures/picture_corpus.h"
 #include "qt/convert.h"
@@ -156,6 +160,41 @@ TEST_F(QtServicesTest, QuitIsRememberedBeforeTheEventLoopRuns) {
     EXPECT_FALSE(platform.QuitRequested());
     platform.Quit();
     EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST_F(QtServicesTest, BackgroundWorkRunsOffTheEventThreadAndEndsThroughTheGate) {
+    const std::thread::id eventThread = std::this_thread::get_id();
+    std::atomic<bool> release{false};
+    std::thread::id workThread;
+    std::vector<std::string> seen;
+    ASSERT_TRUE(platform.RunInBackground(
+        [&] {
+            workThread = std::this_thread::get_id();
+            while (!release) std::this_thread::yield();
+        },
+        [&] {
+            seen.push_back(std::this_thread::get_id() == eventThread ? "done on the event thread"
+                                                                     : "elsewhere");
+        }));
+    // One piece at a time.
+    EXPECT_FALSE(platform.RunInBackground([] {}, [] {}));
+    {
+        // While a dialog is open the end waits; it comes once the dialog has closed.
+        EventGate::ModalScope modal(platform.Gate());
+        release = true;
+        Spin(200);
+        EXPECT_TRUE(seen.empty());
+    }
+    ASSERT_TRUE(WaitFor([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"done on the event thread"}));
+    EXPECT_NE(workThread, eventThread);
+
+    // At the end of the program the work is waited for and its end runs at once.
+    ASSERT_TRUE(platform.RunInBackground([] {}, [&] { seen.push_back("finished"); }));
+    platform.FinishBackgroundWork();
+    EXPECT_EQ(seen.back(), "finished");
+    Spin(100);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST(QtStartupTest, SettingsPathFromTheEnvironmentTheProgramFolderOrTheConfigFolder) {

@@ -296,7 +296,10 @@ TEST_F(EditorTest, FailedSaveReportsAndKeepsTheChangeInMemory) {
     Command(MenuItem::M_FILE_HARIKAE);
 
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。");
+    // The first line says what failed, the second why.
+    const std::string& text = platform.messages[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "データの書き込みに失敗しました。");
+    EXPECT_NE(text.find('\n' + platform.tempDir + "/missing/KAMIBA.INI: "), std::string::npos) << text;
     EXPECT_EQ(platform.messages[0].title, std::string(kProgramTitle));
     // Why goes to the error output beside it: the file and the system's reason.
     ASSERT_EQ(platform.errorLines.size(), 1u);

@@ -238,11 +238,17 @@ TEST_F(ReachTest, TheAnswerComesAfterTheSaveAndBeforeTheWindowShows) {
         bool saved = false;
         bool fileHadIt = false;
         bool windowShown = true;
+        std::string why;
+        std::size_t messagesBefore = 0;
     };
     Seen seen;
-    auto record = [&](int slot, bool saved) {
-        seen = {slot, saved, Settings().find("second") != std::string::npos,
-                Window(slot) != nullptr && Window(slot)->visible};
+    auto record = [&](int slot, const FileResult& saved) {
+        seen = {slot,
+                saved.Ok(),
+                Settings().find("second") != std::string::npos,
+                Window(slot) != nullptr && Window(slot)->visible,
+                saved.Ok() ? std::string() : saved.Error().Describe(),
+                platform.messages.size()};
     };
     AddMemoFromText(*program, "second", record);
     EXPECT_EQ(seen.slot, 1);
@@ -251,12 +257,17 @@ TEST_F(ReachTest, TheAnswerComesAfterTheSaveAndBeforeTheWindowShows) {
     EXPECT_FALSE(seen.windowShown);
     EXPECT_TRUE(Window(1)->visible);
 
-    // A failed save is told, and the memo stays on the screen as after a menu command.
+    // A failed save is told with its reason before the message shows, the message names the reason
+    // on its second line and does not hold the program up, and the memo stays on the screen as after
+    // a menu command.
     program->Settings.SetPath(platform.tempDir + "/missing/KAMIBA.INI");
     AddMemoFromText(*program, "third", record);
     EXPECT_FALSE(seen.saved);
+    EXPECT_NE(seen.why.find(platform.tempDir + "/missing/KAMIBA.INI"), std::string::npos) << seen.why;
+    EXPECT_EQ(seen.messagesBefore, 0u);
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。");
+    EXPECT_EQ(platform.messages[0].text, "データの書き込みに失敗しました。\n" + seen.why);
+    EXPECT_FALSE(platform.messages[0].waited);
     EXPECT_TRUE(Window(2)->visible);
 }
 

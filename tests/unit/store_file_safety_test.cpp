@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -492,13 +493,18 @@ TEST(SettingsEncoderTest, EveryStoredValueChangeIsWritten) {
 // The kept file takes several changes at once, records growing, shrinking, freed and back, and a
 // file that had to be UTF-8 for a while: it stays what a fresh encoding gives.
 TEST(SettingsEncoderTest, TheKeptFileFollowsChangesOfSeveralRecords) {
-    std::vector<MemoFields> memos(6);
+    std::deque<MemoFields> memos(6);
     for (std::size_t i = 0; i < memos.size(); ++i) {
         memos[i].tag = std::to_string(i);
         memos[i].label1.caption = "メモ " + std::to_string(i);
     }
     std::vector<const MemoFields*> ptrs;
     for (const MemoFields& m : memos) ptrs.push_back(&m);
+    const auto add = [&](const std::string& tag) {
+        memos.emplace_back().tag = tag;
+        memos.back().label1.caption = "新しい " + tag;
+        ptrs.push_back(&memos.back());
+    };
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -527,6 +533,15 @@ TEST(SettingsEncoderTest, TheKeptFileFollowsChangesOfSeveralRecords) {
              memos[4].label1.caption = "メモ";
              memos[0].top = 1;
          }},
+        {"one grows alone", [&] { memos[3].label1.caption += "ん"; }},
+        {"one shrinks alone", [&] { memos[0].label1.caption = "短"; }},
+        {"a memo added at the end", [&] { add("6"); }},
+        {"two added, one a free slot",
+         [&] {
+             add("7");
+             add("");
+         }},
+        {"the free slot taken", [&] { memos[8].tag = "8"; }},
         {"nothing", [] {}},
     };
     SettingsEncoder encoder;
@@ -564,6 +579,28 @@ TEST_F(SettingsFileSafety, AMarkedSaveLooksOnlyAtTheMarkedMemos) {
     EXPECT_NE(fileText().find(",1111,"), std::string::npos);
     const std::vector<const MemoFields*> view{&memos[0], &memos[1], &memos[2]};
     EXPECT_EQ(fileText(), EncodeSettings(view).bytes);
+}
+
+// A memo made where no slot was free is saved with its mark alone, after the records kept.
+TEST_F(SettingsFileSafety, AMarkedSaveOfANewLastSlotWritesItAfterTheOthers) {
+    std::deque<MemoFields> memos(3);
+    for (std::size_t i = 0; i < memos.size(); ++i) memos[i].tag = std::to_string(i);
+    const auto pointers = [&memos] {
+        std::vector<MemoFields*> out;
+        for (MemoFields& m : memos) out.push_back(&m);
+        return out;
+    };
+    SettingsFile file(ini_.string());
+    ASSERT_TRUE(file.Save(pointers()));
+    for (const char* text : {"四", "五 longer"}) {
+        memos.emplace_back().tag = std::to_string(memos.size());
+        memos.back().label1.caption = text;
+        file.MarkChanged(memos.size() - 1);
+        ASSERT_TRUE(file.Save(pointers(), true));
+        std::vector<const MemoFields*> view(memos.size());
+        for (std::size_t i = 0; i < memos.size(); ++i) view[i] = &memos[i];
+        EXPECT_EQ(ReadBytes(ini_), EncodeSettings(view).bytes) << text;
+    }
 }
 
 // A click that moves nothing saves the same bytes: no write while the file is still as written.

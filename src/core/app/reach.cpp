@@ -135,7 +135,8 @@ std::string RefusalMessage(TextRefusal refusal) {
     return {};
 }
 
-int AddMemoFromText(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
+int AddMemoFromText(Program& p, const std::string& text,
+                    const std::function<void(int, const FileResult&)>& saved) {
     const TwipRect place = PlaceFromOutside(p);
     const int slot = FindFreeMemoSlot(p);
     Memo& m = SlotMemo(p, slot);
@@ -146,9 +147,11 @@ int AddMemoFromText(Program& p, const std::string& text, const std::function<voi
     m.label1.font = p.Editor.font;
     m.label1.foreColor = p.Editor.foreColor;
     m.backColor = p.Editor.backColor;
-    // The file needs only the fields, not the window.
-    const bool ok = SaveAllMemos(p);
-    if (saved) saved(slot, ok);
+    // The file needs only the fields, not the window; only the new record is new in it.
+    MarkMemoChanged(p, slot);
+    SaveMarkedMemos(p, [saved, slot](const FileResult& result) {
+        if (saved) saved(slot, result);
+    });
     SyncMemoWindow(p, slot);
     m.window->Show();
     // While the editor is open its commands keep the states its opening gave them, and no memo
@@ -161,7 +164,8 @@ int AddMemoFromText(Program& p, const std::string& text, const std::function<voi
     return slot;
 }
 
-int AddMemoAtStart(Program& p, const std::string& text, const std::function<void(int, bool)>& saved) {
+int AddMemoAtStart(Program& p, const std::string& text,
+                   const std::function<void(int, const FileResult&)>& saved) {
     if (CountMemos(p) == 0) p.platform.Editor().Hide();
     return AddMemoFromText(p, text, saved);
 }

@@ -40,16 +40,17 @@ TwipRect PlaceFromOutside(Program& p);
 
 // A new memo with this text (already checked), made as 貼り付け makes one, at PlaceFromOutside,
 // with the editor's font and colours, no picture and default options. The editor is left as it is
-// (its text, place, margins and menus) and no memo is made topmost above it. Saves, then calls saved(slot,
-// whether the save succeeded) when given, before the window is shown, so that a caller waiting for the answer
-// waits for no drawing; returns the new memo's slot.
+// (its text, place, margins and menus) and no memo is made topmost above it. Saves the new record
+// alone (the others are as last saved), and calls saved(slot, how the save ended) when given, once
+// the file is written (before a failure is shown, so that a caller waiting for the answer waits for
+// no message box); returns the new memo's slot.
 int AddMemoFromText(Program& p, const std::string& text,
-                    const std::function<void(int slot, bool saved)>& saved = {});
+                    const std::function<void(int slot, const FileResult& saved)>& saved = {});
 
 // A start made by `--new` when no program ran: the memo is added after the start-up; the empty
 // editor that a start without memos shows is closed again, since the new memo is there now.
 int AddMemoAtStart(Program& p, const std::string& text,
-                   const std::function<void(int slot, bool saved)>& saved = {});
+                   const std::function<void(int slot, const FileResult& saved)>& saved = {});
 
 // One memo as the command line and the bus list it.
 struct MemoListing {

@@ -35,6 +35,8 @@ bool OnSettingsFileChanged(Program& p) {
     if (p.Ended) return true;
     // The memo under the mouse keeps still until it is let go.
     if (p.DragState == DragStage::MouseDrag) return false;
+    // A save being written would be taken for another computer's file: the file is looked at after it.
+    if (SaveInProgress(p)) return false;
     ReloadSettingsFile(p);
     // Memos made or changed here that the file from elsewhere had not seen yet go back into it.
     if (p.FileBehindMemos) SaveAllMemos(p);

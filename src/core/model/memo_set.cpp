@@ -2,6 +2,9 @@
 #include "model/memo_set.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,6 +14,7 @@
 #include "model/sync.h"
 #include "store/option_string.h"
 #include "store/record_identity.h"
+#include "store/sync_state.h"
 
 namespace kamiba {
 
@@ -24,6 +28,7 @@ void ResetSlot(Program& p, int slot) {
     // The record the freed slot had in the file is gone here; a later apply must not bring it back.
     if (m.synced) p.RemovedSinceSync.push_back(m.syncedHash);
     m.synced = false;
+    ++m.uses;
     m.window.reset();
     m.deadlineRefusedFor.reset();
     static_cast<MemoFields&>(m) = FreshMemo(p);
@@ -44,8 +49,8 @@ int CountMemos(const Program& p) {
     return n;
 }
 
-int FindFreeMemoSlot(Program& p) {
-    for (int i = 0; i <= p.LastMemoIndex; ++i) {
+int FindFreeMemoSlot(Program& p, int from) {
+    for (int i = std::max(from, 0); i <= p.LastMemoIndex; ++i) {
         if (!SlotMemo(p, i).InUse()) {
             ResetSlot(p, i);
             return i;
@@ -153,50 +158,129 @@ void MarkMemoChanged(Program& p, int slot) {
 
 namespace {
 
-bool SaveMemos(Program& p, bool onlyMarked) {
-    // Never over a version not seen: another computer's file goes in first (the save after it looks
-    // at every memo, since the file was read again).
-    if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
-    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
-    std::vector<MemoFields*> memos;
-    const std::size_t count = static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0));
-    memos.reserve(count);
-    for (std::size_t i = 0; i < count && i < p.Memos.size(); ++i) memos.push_back(&p.Memos[i]);
-    // A save of the marked memos writes their records alone: only they are what the file now holds.
-    std::vector<std::size_t> marked;
-    const bool partial = onlyMarked && !p.Settings.FullSaveDue();
-    if (partial) marked = p.Settings.Marked();
-    const FileResult saved = p.Settings.Save(memos, onlyMarked);
+bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done);
+
+// Starts the save asked for while the last one was written.
+void StartDueSave(Program& p) {
+    if (!p.Saves.due || p.Saves.writing) return;
+    const bool all = p.Saves.dueAll;
+    std::vector<SaveDone> next = std::move(p.Saves.dueDone);
+    p.Saves.due = false;
+    p.Saves.dueAll = false;
+    p.Saves.dueDone.clear();
+    StartSaveNow(p, !all, std::move(next));
+}
+
+FileResult EndSave(Program& p, SettingsFile::PreparedSave& save, const WrittenVersion& version,
+                   std::vector<SaveDone>& done) {
+    const FileResult saved = p.Settings.Finish(save);
+    p.Saves.writing = false;
+    if (saved) MarkVersionWritten(p, version);
+    // Whoever waits for this save hears first (a caller from outside is answered at once).
+    for (const SaveDone& d : done) {
+        if (d) d(saved);
+    }
     if (saved) {
-        if (partial) {
-            MarkMemosSynced(p, marked);
-        } else {
-            MarkMemosSynced(p);
-        }
         const SettingsFile::BackupNote& note = p.Settings.LastBackupNote();
         const std::string usual = p.Settings.Path() + ".bak";
         if (!note.keptAt.empty()) {
-            ShowInformation(p,
-                            usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。");
+            p.platform.ShowNotice(
+                usual + " に書き込めないため、前のデータを " + note.keptAt + " に残しました。",
+                std::string(kProgramTitle));
         } else if (note.failed) {
-            ShowInformation(p, "前のデータを " + usual + " に残せませんでした。");
+            p.platform.ShowNotice("前のデータを " + usual + " に残せませんでした。",
+                                  std::string(kProgramTitle));
         }
+    } else {
+        // Why goes to the error output and under the message, which does not hold the program up.
+        const std::string why = saved.Error().Describe();
+        p.platform.ReportError("the memos were not saved: " + why);
+        p.platform.ShowNotice("データの書き込みに失敗しました。\n" + why, std::string(kProgramTitle));
+    }
+    StartDueSave(p);
+    return saved;
+}
+
+// Folds a save asked for while one is written into the next one.
+void SaveLater(Program& p, bool onlyMarked, std::vector<SaveDone> done) {
+    p.Saves.due = true;
+    p.Saves.dueAll = p.Saves.dueAll || !onlyMarked;
+    for (SaveDone& d : done) p.Saves.dueDone.push_back(std::move(d));
+}
+
+// Takes the bytes and writes them, off the event thread where the platform can; false when the
+// save has already failed.
+bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done) {
+    // Never over a version not seen: another computer's file goes in first (the save after it looks
+    // at every memo, since the file was read again).
+    if (!p.ApplyingFile && p.Settings.ChangedOnDisk()) ReloadSettingsFile(p);
+    // Applying it may have saved already: this save follows that one.
+    if (p.Saves.writing) {
+        SaveLater(p, onlyMarked, std::move(done));
         return true;
     }
-    // Why goes to the error output at once; the message box waits for the user.
-    p.platform.ReportError("the memos were not saved: " + saved.Error().Describe());
-    ShowInformation(p, "データの書き込みに失敗しました。");
-    return false;
+    // Every slot, free ones too (they write nothing), so that a slot is a record's position.
+    std::vector<MemoFields*> memos;
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(p.LastMemoIndex + 1, 0)), p.Memos.size());
+    memos.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) memos.push_back(&p.Memos[i]);
+    // What the save writes of each memo, taken with its bytes (before Prepare clears the marks): a save
+    // of the marked memos writes their records alone, and only they are what the file then holds.
+    const bool all = !onlyMarked || p.Settings.FullSaveDue();
+    auto version = std::make_shared<WrittenVersion>(
+        TakeWrittenVersion(p, all, all ? std::vector<std::size_t>() : p.Settings.Marked()));
+    auto save = std::make_shared<SettingsFile::PreparedSave>(p.Settings.Prepare(memos, onlyMarked));
+    version->counts = save->needed || WrittenVersionChangesSync(p, *version);
+    // What this computer knows of the versions is stored with the bytes, once they are written.
+    std::shared_ptr<const SyncState> state;
+    if (version->counts && !p.SyncStateFile.empty())
+        state = std::make_shared<const SyncState>(SyncAfter(p, *version));
+    auto work = [save, state, stateFile = p.SyncStateFile, path = p.Settings.Path()] {
+        SettingsFile::Write(*save);
+        if (state && save->result) SaveSyncState(stateFile, path, *state);
+    };
+    p.Saves.writing = true;
+    if (save->needed && !p.Saves.now) {
+        auto waiting = std::make_shared<std::vector<SaveDone>>(std::move(done));
+        const bool started = p.platform.RunInBackground(
+            work, [&p, save, version, waiting] { EndSave(p, *save, *version, *waiting); });
+        if (started) return true;
+        done = std::move(*waiting);
+    }
+    work();
+    return EndSave(p, *save, *version, done).Ok();
+}
+
+bool SaveMemos(Program& p, bool onlyMarked, SaveDone done) {
+    std::vector<SaveDone> waiting;
+    if (done) waiting.push_back(std::move(done));
+    if (p.Saves.writing) {
+        SaveLater(p, onlyMarked, std::move(waiting));
+        return true;
+    }
+    return StartSaveNow(p, onlyMarked, std::move(waiting));
 }
 
 }  // namespace
 
-bool SaveAllMemos(Program& p) {
-    return SaveMemos(p, false);
+bool SaveAllMemos(Program& p, SaveDone done) {
+    return SaveMemos(p, false, std::move(done));
 }
 
-bool SaveMarkedMemos(Program& p) {
-    return SaveMemos(p, true);
+bool SaveMarkedMemos(Program& p, SaveDone done) {
+    return SaveMemos(p, true, std::move(done));
+}
+
+bool SaveInProgress(const Program& p) {
+    return p.Saves.writing;
+}
+
+void FinishSaves(Program& p) {
+    // From here on every save is written at once, on this thread.
+    p.Saves.now = true;
+    if (p.Saves.writing) p.platform.FinishBackgroundWork();
+    StartDueSave(p);
 }
 
 void LoadMemoRecords(Program& p) {
@@ -250,6 +334,7 @@ std::string ReplaceDoubleQuotes(std::string text) {
 }
 
 void QuitProgram(Program& p) {
+    FinishSaves(p);
     p.Ended = true;
     p.platform.Quit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,7 +16,9 @@ MemoFields FreshMemo(const Program& p);
 int CountMemos(const Program& p);
 
 // The lowest free slot; when every slot is in use, one new slot at the end (LastMemoIndex grows).
-int FindFreeMemoSlot(Program& p);
+// from: every slot below it is known to be in use (a caller adding many memos in a row passes the
+// slot after the last one it got, so that the search does not start again at 0 each time).
+int FindFreeMemoSlot(Program& p, int from = 0);
 
 // Whether slot is within 0 to LastMemoIndex and in use.
 bool SlotInUse(const Program& p, int slot);
@@ -113,15 +116,28 @@ void ApplyMemoGeometry(Memo& m, const TwipRect& rect);
 // Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
 void SyncMemoWindow(Program& p, int slot);
 
+// Told how a save ended: after the write, on the event thread, before a failure is shown.
+using SaveDone = std::function<void(const FileResult&)>;
+
 // Rewrites the settings file from the memo set, comparing every memo with what was last saved;
-// shows the write-failure message when it fails. When the file on disk is no longer the one last
-// read or written (another computer changed it), it is applied first and the memo set's own changes
-// go on top.
-bool SaveAllMemos(Program& p);
+// tells of a failure (the error output, then a message box that does not wait). When the file on
+// disk is no longer the one last read or written (another computer changed it), it is applied first
+// and the memo set's own changes go on top. The bytes are taken at once and written off the event
+// thread where the platform can; while a save is being written, the saves asked for meanwhile become
+// the one next save, which takes the memos as they are when it starts. False only for a save known
+// to have failed by the time it returns; done (when given) is told once the save has ended.
+bool SaveAllMemos(Program& p, SaveDone done = {});
 
 // The same after a change of the memos marked since the last save alone: only they are looked at.
 // For a command that knows what it changed (a drag moves one memo); any other saves all.
-bool SaveMarkedMemos(Program& p);
+bool SaveMarkedMemos(Program& p, SaveDone done = {});
+
+// Whether a save is being written now.
+bool SaveInProgress(const Program& p);
+
+// Waits for the save being written and writes the one due after it, here and now: for the end of
+// the program, so that no change is lost.
+void FinishSaves(Program& p);
 
 // Marks the memo in this slot as changed since the last save. Everything that changes a stored value
 // of a memo without saving at once marks it (the clocks, the macros), so that SaveMarkedMemos writes
@@ -143,7 +159,8 @@ void UpdateMemoMenus(Program& p);
 // Every double-quote character replaced by an apostrophe.
 std::string ReplaceDoubleQuotes(std::string text);
 
-// The two quit items and the closing of the editor: the program ends; nothing is saved.
+// The two quit items and the closing of the editor: the program ends once the saves asked for are
+// written; nothing more is saved.
 void QuitProgram(Program& p);
 
 // Shows a message box with the information icon and the program title text as its title.

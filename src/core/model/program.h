@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct Memo : MemoFields {
     // a memo not in that file (new since, or its slot freed) has synced false.
     bool synced = false;
     std::uint64_t syncedHash = 0;
+    // How often the slot was taken afresh, so that a save written meanwhile knows its record is gone.
+    unsigned uses = 0;
 };
 
 // What the editor carries besides its text: the font and colours of its edit box and, in its
@@ -58,6 +61,16 @@ struct DragVariables {
     int FrameLeft = 0;
     int FrameTop = 0;
     bool outlineShown = false;
+};
+
+// The saves of the settings file: one is written at a time; those asked for meanwhile become one.
+struct SaveQueue {
+    bool writing = false;  // a save's bytes are being written (off the event thread)
+    bool due = false;      // another save was asked for meanwhile
+    bool dueAll = false;   // ... and one of those looks at every memo
+    bool now = false;      // the program is ending: every save is written at once, on this thread
+    // Told when the save due ends.
+    std::vector<std::function<void(const FileResult&)>> dueDone;
 };
 
 // The whole state of a running program. Handlers are free functions over it.
@@ -98,6 +111,7 @@ struct Program {
     std::vector<MemoFields> UndoStack;
 
     SettingsFile Settings;
+    SaveQueue Saves;
     bool Ended = false;
 
     // What this computer knows of the versions of the settings file it read and wrote, and the file

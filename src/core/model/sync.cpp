@@ -135,8 +135,10 @@ void RemoveMemo(Program& p, int slot) {
     }
 }
 
-int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash) {
-    const int slot = FindFreeMemoSlot(p);
+// from: as for FindFreeMemoSlot; it becomes the slot after the new memo's.
+int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash, int& from) {
+    const int slot = FindFreeMemoSlot(p, from);
+    from = slot + 1;
     TakeFileRecord(p, slot, std::move(record), hash);
     SlotMemo(p, slot).window->Show();
     return slot;
@@ -275,6 +277,8 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         p.Sync.RecordBack(hashes[k]);
         TakeFileRecord(p, slot, std::move(file[k]), hashes[k]);
     });
+    // Slots are only taken from here on, never freed: each search goes on from the last one.
+    int nextFree = 0;
     for (std::size_t r = 0; r < count; ++r) {
         if (taken[r]) continue;
         // A version of a memo removed or changed here, from a file written before that reached the
@@ -284,7 +288,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
             continue;
         }
         p.Sync.RecordBack(hashes[r]);
-        AddMemo(p, std::move(file[r]), hashes[r]);
+        AddMemo(p, std::move(file[r]), hashes[r], nextFree);
     }
     for (const std::uint64_t h : ancestry.NowKnown(hashes)) p.Sync.Confirm(h);
     p.RemovedSinceSync.clear();
@@ -347,53 +351,85 @@ bool ReloadSettingsFile(Program& p) {
     return true;
 }
 
-namespace {
-
-// A slot as the save just wrote it: its record goes to fresh when it is new, its record before to
-// left when it had one in the file and it changed or the slot was freed. Gives whether it is in use.
-bool MarkWritten(Memo& m, std::vector<std::uint64_t>& fresh, std::vector<std::uint64_t>& left) {
-    const bool wasSynced = m.synced;
-    const std::uint64_t was = m.syncedHash;
-    m.synced = m.InUse();
-    if (!m.synced) {
-        if (wasSynced) left.push_back(was);
-        return false;
+WrittenVersion TakeWrittenVersion(const Program& p, bool all, const std::vector<std::size_t>& marked) {
+    WrittenVersion v;
+    v.all = all;
+    v.left.assign(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
+    // A slot as the save writes it: its record is fresh when it is new, its record before left when
+    // it had one in the file and it changed or the slot was freed.
+    const auto take = [&v, &p](std::size_t slot) {
+        const Memo& m = p.Memos[slot];
+        WrittenVersion::Slot s{slot, m.uses, m.InUse(), 0};
+        if (!s.inUse) {
+            if (m.synced) v.left.push_back(m.syncedHash);
+        } else {
+            s.hash = RecordHash(m);
+            if (!m.synced || m.syncedHash != s.hash) {
+                v.fresh.push_back(s.hash);
+                if (m.synced) v.left.push_back(m.syncedHash);
+            }
+        }
+        v.slots.push_back(s);
+    };
+    if (all) {
+        v.removed = p.RemovedSinceSync.size();
+        v.slots.reserve(p.Memos.size());
+        for (std::size_t i = 0; i < p.Memos.size(); ++i) take(i);
+        for (const WrittenVersion::Slot& s : v.slots) {
+            if (s.inUse) v.held.push_back(s.hash);
+        }
+        return v;
     }
-    m.syncedHash = RecordHash(m);
-    if (wasSynced && was == m.syncedHash) return true;
-    fresh.push_back(m.syncedHash);
-    if (wasSynced) left.push_back(was);
-    return true;
-}
-
-}  // namespace
-
-void MarkMemosSynced(Program& p) {
-    std::vector<std::uint64_t> held;
-    std::vector<std::uint64_t> fresh;
-    std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
-    p.RemovedSinceSync.clear();
-    for (Memo& m : p.Memos) {
-        if (MarkWritten(m, fresh, left)) held.push_back(m.syncedHash);
-    }
-    p.Sync.WroteVersion(held, fresh, left);
-    p.FileBehindMemos = false;
-    StoreSyncState(p);
-}
-
-void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked) {
-    std::vector<std::uint64_t> fresh;
-    std::vector<std::uint64_t> left(p.RemovedSinceSync.begin(), p.RemovedSinceSync.end());
+    std::vector<char> isMarked(p.Memos.size(), 0);
     for (const std::size_t i : marked) {
-        if (i < p.Memos.size()) MarkWritten(SlotMemo(p, static_cast<int>(i)), fresh, left);
+        if (i < p.Memos.size() && !isMarked[i]) {
+            isMarked[i] = 1;
+            take(i);
+        }
     }
     // The others' records in the file are those they had.
-    std::vector<std::uint64_t> held;
-    ForEachMemoInUse(p, [&held](int, const Memo& m) {
-        if (m.synced) held.push_back(m.syncedHash);
+    for (const WrittenVersion::Slot& s : v.slots) {
+        if (s.inUse) v.held.push_back(s.hash);
+    }
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        if (!isMarked[static_cast<std::size_t>(slot)] && m.synced) v.held.push_back(m.syncedHash);
     });
-    p.Sync.WroteVersion(held, fresh, left);
-    StoreSyncState(p);
+    return v;
+}
+
+bool WrittenVersionChangesSync(const Program& p, const WrittenVersion& version) {
+    if (!version.fresh.empty() || !version.left.empty()) return true;
+    RecordSetSum held;
+    for (const std::uint64_t h : version.held) held.Add(h);
+    return !(held == p.Sync.Written());
+}
+
+SyncState SyncAfter(const Program& p, const WrittenVersion& version) {
+    SyncState next = p.Sync;
+    if (version.counts) next.WroteVersion(version.held, version.fresh, version.left);
+    return next;
+}
+
+void MarkVersionWritten(Program& p, const WrittenVersion& version) {
+    std::vector<std::uint64_t>& removed = p.RemovedSinceSync;
+    if (version.all) {
+        removed.erase(removed.begin(), removed.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(version.removed, removed.size())));
+    }
+    for (const WrittenVersion::Slot& s : version.slots) {
+        if (s.slot >= p.Memos.size()) continue;
+        Memo& m = p.Memos[s.slot];
+        if (m.uses != s.uses) {
+            // The slot was taken afresh while the save was written: the record written is gone here.
+            if (s.inUse) removed.push_back(s.hash);
+            continue;
+        }
+        m.synced = s.inUse;
+        if (s.inUse) m.syncedHash = s.hash;
+    }
+    if (version.counts) p.Sync.WroteVersion(version.held, version.fresh, version.left);
+    // Everything the memos held then is in the file now.
+    if (version.all) p.FileBehindMemos = false;
 }
 
 void LoadSyncStateFor(Program& p) {
@@ -464,8 +500,11 @@ CopyMerge MergeConflictCopies(Program& p) {
         ++merged;
         result.added += MergeCopyRecords(p, std::move(parsed.memos));
         // A copy is marked merged only once its memos are safely in the settings file.
-        if (!SaveAllMemos(p)) break;
-        MarkCopyMerged(path, p.platform.StateFolder());
+        if (!SaveAllMemos(p, [path, folder = p.platform.StateFolder()](const FileResult& saved) {
+                if (saved) MarkCopyMerged(path, folder);
+            })) {
+            break;
+        }
     }
     return result;
 }
@@ -498,10 +537,11 @@ int MergeCopyRecords(Program& p, std::vector<MemoFields> records) {
         });
     }
     int added = 0;
+    int nextFree = 0;
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (taken[r]) continue;
         const std::uint64_t h = RecordHash(records[r]);
-        const int slot = AddMemo(p, std::move(records[r]), h);
+        const int slot = AddMemo(p, std::move(records[r]), h, nextFree);
         // Not in the settings file yet: the save that follows writes it.
         SlotMemo(p, slot).synced = false;
         ++added;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/program.h"
+#include "store/sync_state.h"
 
 // One memo set kept in step with a settings file that another computer may change (a folder kept
 // alike by a file-sync engine).
@@ -30,10 +31,37 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> fileMemos);
 bool ReloadSettingsFile(Program& p);
 inline constexpr int kManyMemosForBackup = 20;
 
-// After a save: every memo in use is now what the file holds. After a save of the marked memos alone,
-// only they are (the others' records in the file are those they had). Both record the version in Sync.
-void MarkMemosSynced(Program& p);
-void MarkMemosSynced(Program& p, const std::vector<std::size_t>& marked);
+// What one save writes, taken from the memos together with its bytes (they may change while the
+// file is written): each slot it writes as it is then, and the version of the file it makes.
+struct WrittenVersion {
+    struct Slot {
+        std::size_t slot = 0;
+        unsigned uses = 0;  // Memo::uses then: a slot taken afresh since holds another memo
+        bool inUse = false;
+        std::uint64_t hash = 0;
+    };
+    bool all = false;  // every memo is written; else only the marked ones, the others as they were
+    std::vector<Slot> slots;
+    std::size_t removed = 0;  // how many of RemovedSinceSync it covers
+    // For SyncState::WroteVersion: the version's records, those new in it, those it no longer holds.
+    std::vector<std::uint64_t> held;
+    std::vector<std::uint64_t> fresh;
+    std::vector<std::uint64_t> left;
+    // Whether Sync counts it as a version (false for a save whose bytes the file already holds and
+    // that changes nothing Sync knows).
+    bool counts = true;
+};
+// Takes the version a save of every memo (all) or of the marked ones writes; before the bytes are
+// taken, which clears the marks.
+WrittenVersion TakeWrittenVersion(const Program& p, bool all, const std::vector<std::size_t>& marked);
+// Whether a save that writes nothing (the file holds its bytes already) still changes what Sync knows.
+bool WrittenVersionChangesSync(const Program& p, const WrittenVersion& version);
+// Sync as it is once the version is written, to be stored with the write.
+SyncState SyncAfter(const Program& p, const WrittenVersion& version);
+// The save of the version succeeded: the slots it wrote (not taken afresh since) are what the file
+// holds, a record written for a slot taken afresh meanwhile is gone here, and Sync records the
+// version. The state file is not written here: the save writes it with its bytes.
+void MarkVersionWritten(Program& p, const WrittenVersion& version);
 
 // After the start-up has read the file: takes what this computer knows of the file's versions from
 // the state folder (Platform::StateFolder).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,9 @@ public:
     // --- modal things
     // Message box with the information icon and an OK button.
     virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+    // The same message box without waiting for the user: the program goes on while it is shown, and
+    // a second one while the first is still shown takes its place.
+    virtual void ShowNotice(const std::string& text, const std::string& title) { MessageBox(text, title); }
     // One-line input prompt; nothing when cancelled.
     virtual std::optional<std::string> InputPrompt(const std::string& message, const std::string& title,
                                                    const std::string& defaultText) = 0;
@@ -205,6 +209,17 @@ public:
     virtual void WatchSettingsFile() {}
     // Starts or stops the periodic timer (2500 ms).
     virtual void SetTimerEnabled(bool on) = 0;
+    // Runs work on another thread, then done on the event thread once no handler or modal thing is
+    // running; false when the platform cannot, and the caller does the work itself. The core hands
+    // over one piece of work at a time.
+    virtual bool RunInBackground(std::function<void()> work, std::function<void()> done) {
+        (void)work;
+        (void)done;
+        return false;
+    }
+    // Waits for the work handed to RunInBackground and runs its done before returning, inside the
+    // handler that calls it (the program is ending).
+    virtual void FinishBackgroundWork() {}
     // Ends the program once the current handler returns.
     virtual void Quit() = 0;
     // Asks for a StartUpBatch event from the event loop once the events already waiting are

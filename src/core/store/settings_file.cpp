@@ -79,7 +79,14 @@ void SettingsFile::ClearMarks() {
 }
 
 FileResult SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMarked) {
+    PreparedSave save = Prepare(memos, onlyMarked);
+    Write(save);
+    return Finish(save);
+}
+
+SettingsFile::PreparedSave SettingsFile::Prepare(const std::vector<MemoFields*>& memos, bool onlyMarked) {
     backupNote_ = {};
+    PreparedSave save;
     if (fullSaveDue_) onlyMarked = false;
     // Positions stay those of the list, free slots included, so that a mark names one record.
     std::vector<const MemoFields*> view(memos.begin(), memos.end());
@@ -88,52 +95,78 @@ FileResult SettingsFile::Save(const std::vector<MemoFields*>& memos, bool onlyMa
     for (const std::size_t i : marked) isMarked_[i] = false;
     // The same bytes again: no write while the file is still the one written, byte for byte.
     const bool changed = encoder_.Refresh(view, onlyMarked ? &marked : nullptr);
+    // The encoder has seen every record now; what changes from here on is marked again.
+    fullSaveDue_ = false;
     const bool mayBeSame = haveLast_ && !backupPending_ && !backupWanted_;
-    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return {};
-    EncodedFile whole;
-    const bool kept = encoder_.UpdateKeptFile();
+    if (mayBeSame && !changed && !lastFromLoad_ && FileHolds(path_, LastBytes(), lastStamp_)) return save;
+    save.kept = encoder_.UpdateKeptFile();
     // The kept file may now hold bytes not yet written: until a write succeeds, the bytes last written
     // are no longer at hand to be hashed.
-    if (seenIsLast_ && kept) {
+    if (seenIsLast_ && save.kept) {
         seenIsLast_ = false;
         seenHashKnown_ = false;
     }
-    if (!kept) whole = encoder_.Assemble(view);
-    const std::string_view bytes = kept ? encoder_.KeptFile() : std::string_view(whole.bytes);
-    if (mayBeSame && lastFromLoad_ && bytes == lastBytes_ && FileHolds(path_, lastBytes_, lastStamp_)) {
-        return {};
+    if (save.kept) {
+        save.keptBytes = encoder_.KeptFile();
+    } else {
+        save.owned = encoder_.Assemble(view).bytes;
+    }
+    if (mayBeSame && lastFromLoad_ && save.Bytes() == lastBytes_ &&
+        FileHolds(path_, lastBytes_, lastStamp_)) {
+        return save;
     }
     haveLast_ = false;
+    save.needed = true;
+    save.path = path_;
+    save.usualBackup = path_ + ".bak";
+    save.backup = backupPending_ || backupWanted_;
+    save.backupMustSucceed = backupPending_;
+    return save;
+}
 
-    if (backupPending_ || backupWanted_) {
-        const std::string target = ResolveFileLinks(path_);
+void SettingsFile::Write(PreparedSave& save) {
+    if (!save.needed) return;
+    if (save.backup) {
+        const std::string target = ResolveFileLinks(save.path);
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) {
-            if (FileResult backup = KeepBackupSomewhere(target); !backup) return backup;
+            if (FileResult backup = KeepBackupSomewhere(save, target); !backup) {
+                save.result = backup;
+                return;
+            }
         } else if (errno != ENOENT) {
-            return FileError{target, FileStep::Inspect, errno};
+            save.result = FileError{target, FileStep::Inspect, errno};
+            return;
         }
     }
-    FileStamp stamp;
-    if (FileResult written = WriteFileAtomically(path_, bytes, &stamp); !written) return written;
+    save.result = WriteFileAtomically(save.path, save.Bytes(), &save.stamp);
+}
+
+FileResult SettingsFile::Finish(PreparedSave& save) {
+    if (!save.needed) return {};
+    backupNote_ = save.note;
+    if (!save.result) {
+        // The next save writes again, and looks at every record to be sure of it.
+        fullSaveDue_ = true;
+        return save.result;
+    }
     ++writes_;
     backupPending_ = false;
     backupWanted_ = false;
-    fullSaveDue_ = false;
     seenKnown_ = true;
-    seenStamp_ = stamp;
+    seenStamp_ = save.stamp;
     // The bytes written stay at hand (LastBytes): they are hashed only when a file of the same size
     // but another stamp has to be compared with them, not at every save.
     seenIsLast_ = true;
     seenHashKnown_ = true;
-    lastIsKept_ = kept;
-    if (kept) {
+    lastIsKept_ = save.kept;
+    if (save.kept) {
         lastBytes_.clear();
         lastBytes_.shrink_to_fit();
     } else {
-        lastBytes_ = std::move(whole.bytes);
+        lastBytes_ = std::move(save.owned);
     }
-    lastStamp_ = stamp;
+    lastStamp_ = save.stamp;
     haveLast_ = true;
     lastFromLoad_ = false;
     return {};
@@ -163,8 +196,8 @@ bool SettingsFile::ChangedOnDisk() {
     return true;
 }
 
-FileResult SettingsFile::KeepBackupSomewhere(const std::string& target) {
-    const std::string usual = path_ + ".bak";
+FileResult SettingsFile::KeepBackupSomewhere(PreparedSave& save, const std::string& target) {
+    const std::string& usual = save.usualBackup;
     FileError why;
     BackupResult result = KeepBackup(target, usual, usual, &why);
     // Something planted at the usual name (a folder) must not stop every save: the backup goes to the
@@ -174,13 +207,13 @@ FileResult SettingsFile::KeepBackupSomewhere(const std::string& target) {
         struct stat st {};
         if (::lstat(other.c_str(), &st) == 0 || errno != ENOENT) continue;
         result = KeepBackup(target, other, usual);
-        if (result == BackupResult::Kept) backupNote_.keptAt = other;
+        if (result == BackupResult::Kept) save.note.keptAt = other;
     }
     if (result == BackupResult::Kept) return {};
     // A file that loaded damaged or not at all is never replaced before it is kept; the backup before
     // an arrangement is a convenience and never stops the save. The usual name's failure says why.
-    if (backupPending_) return why;
-    backupNote_.failed = true;
+    if (save.backupMustSucceed) return why;
+    save.note.failed = true;
     return {};
 }
 

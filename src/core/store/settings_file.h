@@ -63,6 +63,30 @@ public:
     // How many numbered names (path + ".bak.1" ...) a backup may take when path + ".bak" is blocked.
     static constexpr int kBackupAlternatives = 9;
 
+    // A save in three steps, so that the file can be written off the event thread: Prepare takes the
+    // bytes from the memos (and every decision Save makes), Write does the file work and touches
+    // nothing of this object, so it may run on another thread, and Finish takes its result. Between
+    // Prepare and Finish nothing else may use this object (no Prepare, Load or ChangedOnDisk); the
+    // memos may change, as their bytes are taken.
+    struct PreparedSave {
+        bool needed = false;  // false: the file holds these bytes already, Write does nothing
+        std::string path;
+        std::string usualBackup;
+        bool backup = false;             // keep the old file first
+        bool backupMustSucceed = false;  // a damaged file is never replaced before it is kept
+        bool kept = false;               // the bytes are the encoder's kept file
+        std::string_view keptBytes;
+        std::string owned;  // the bytes when they are not the kept file
+        // What Write did.
+        FileResult result;
+        FileStamp stamp;
+        BackupNote note;
+        std::string_view Bytes() const { return kept ? keptBytes : std::string_view(owned); }
+    };
+    PreparedSave Prepare(const std::vector<MemoFields*>& memos, bool onlyMarked = false);
+    static void Write(PreparedSave& save);
+    FileResult Finish(PreparedSave& save);
+
     // Removes the temporary files that saves killed halfway left beside the settings file and its
     // backup. Only for the one instance that holds the settings file's lock.
     void RemoveStaleTemporaries() const;
@@ -83,7 +107,7 @@ public:
     bool FullSaveDue() const { return fullSaveDue_; }
 
 private:
-    FileResult KeepBackupSomewhere(const std::string& target);
+    static FileResult KeepBackupSomewhere(PreparedSave& save, const std::string& target);
     void ClearMarks();
     std::string_view LastBytes() const {
         return lastIsKept_ ? encoder_.KeptFile() : std::string_view(lastBytes_);

@@ -479,6 +479,16 @@ bool SettingsEncoder::RefreshEntry(std::size_t i, const MemoFields* m) {
 
 bool SettingsEncoder::Refresh(const std::vector<const MemoFields*>& memos,
                               const std::vector<std::size_t>* only) {
+    bool changed = false;
+    if (!fresh_ && !keptStale_ && memos.size() > entries_.size() &&
+        keptOffsets_.size() == entries_.size() + 1) {
+        // New slots at the end (a memo made where no slot was free): their records go after the
+        // others, which stay as they are.
+        const std::size_t old = entries_.size();
+        entries_.resize(memos.size());
+        keptOffsets_.resize(memos.size() + 1, kept_.size());
+        for (std::size_t i = old; i < memos.size(); ++i) changed = RefreshEntry(i, memos[i]) || changed;
+    }
     if (fresh_ || entries_.size() != memos.size()) {
         fresh_ = false;
         keptStale_ = true;
@@ -489,7 +499,6 @@ bool SettingsEncoder::Refresh(const std::vector<const MemoFields*>& memos,
                                                         [](const Entry& e) { return e.valid && !e.fits; }));
         return true;
     }
-    bool changed = false;
     if (only != nullptr) {
         for (const std::size_t i : *only) {
             if (i < memos.size()) changed = RefreshEntry(i, memos[i]) || changed;
@@ -530,6 +539,18 @@ bool SettingsEncoder::UpdateKeptFile() {
             for (const std::size_t i : changed_) {
                 std::memcpy(kept_.data() + keptOffsets_[i], entries_[i].cp932.data(),
                             entries_[i].cp932.size());
+            }
+        } else if (changed_.size() == 1) {
+            // One record grew or shrank (a drag, a new memo): it is replaced where it stands, and only
+            // the records after it move.
+            const std::size_t i = changed_.front();
+            const std::size_t oldLength = keptOffsets_[i + 1] - keptOffsets_[i];
+            kept_.replace(keptOffsets_[i], oldLength, entries_[i].cp932);
+            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(entries_[i].cp932.size()) -
+                                         static_cast<std::ptrdiff_t>(oldLength);
+            for (std::size_t k = i + 1; k <= entries_.size(); ++k) {
+                keptOffsets_[k] =
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(keptOffsets_[k]) + shift);
             }
         } else {
             // The unchanged records between two changed ones go over in one piece.
