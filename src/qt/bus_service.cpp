@@ -79,6 +79,94 @@ bool BusService::Start(QString& why) {
     return true;
 }
 
+bool BusService::CallerMayBeServed() const {
+    if (!calledFromDBus()) return true;
+    // A session bus belongs to one user, but its address may have been handed to another account:
+    // serve only callers running as this user.
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == static_cast<uint>(::getuid())) return true;
+    sendErrorReply(QString::fromLatin1(kBusErrorDenied), QStringLiteral("kamiba serves only its own user"));
+    return false;
+}
+
+template <typename F>
+bool BusService::Serve(F&& f) {
+    if (!CallerMayBeServed()) return false;
+    if (!gate_.Deliver([&](EventSink&) { f(); })) {
+        sendErrorReply(QString::fromLatin1(kBusErrorBusy),
+                       QStringLiteral("kamiba has a dialog or menu open; close it and try again"));
+        return false;
+    }
+    return true;
+}
+
+int BusService::NewMemo(const QString& text) {
+    // A string from the bus is well-formed UTF-8 already (the bus checks it); length and NUL are not.
+    return NewMemo(text.toUtf8());
+}
+
+int BusService::NewMemo(const QByteArray& utf8) {
+    const CheckedText checked =
+        CheckIncomingText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (checked.refusal != TextRefusal::None) {
+        sendErrorReply(QString::fromLatin1(kBusErrorBadText),
+                       QString::fromStdString(RefusalMessage(checked.refusal)));
+        return -1;
+    }
+    int slot = -1;
+    Serve([&] {
+        // Answered once the memo is saved; its window is drawn after the answer has gone.
+        slot = AddMemoFromText(program_, checked.text, [this](int made, bool saved) {
+            setDelayedReply(true);
+            if (saved) {
+                connection().send(message().createReply(made));
+            } else {
+                connection().send(message().createErrorReply(
+                    QString::fromLatin1(kBusErrorNotSaved),
+                    QStringLiteral("memo %1 was made, but the settings file could not be written")
+                        .arg(made)));
+            }
+        });
+    });
+    return slot;
+}
+
+BusMemoList BusService::ListMemos() {
+    BusMemoList list;
+    Serve([&] {
+        for (const MemoListing& m : kamiba::ListMemos(program_)) {
+            list.push_back(BusMemo{m.slot, m.rect.left, m.rect.top, m.rect.width, m.rect.height,
+                                   CoreTextToDisplay(m.text)});
+        }
+    });
+    return list;
+}
+
+QString BusService::ExportMemos() {
+    QString markdown;
+    Serve([&] { markdown = CoreTextToDisplay(ExportMarkdown(kamiba::ListMemos(program_))); });
+    return markdown;
+}
+
+void BusService::Raise(int slot) {
+    bool found = true;
+    if (!Serve([&] { found = RaiseMemo(program_, slot); })) return;
+    if (!found) {
+        sendErrorReply(QString::fromLatin1(kBusErrorNoMemo), QStringLiteral("no memo in slot %1").arg(slot));
+    }
+}
+
+void BusService::RaiseAll() {
+    Serve([&] { RaiseAllMemos(program_); });
+}
+
+void BusService::ShowEditor() {
+    Serve([&] {
+        ShowEditorForNewMemo(program_);
+        ActivateEditor(program_);
+    });
+}
+
 QString BusService::introspect(const QString&) const {
     return QString::fromLatin1(kInterfaceXml);
 }
@@ -195,94 +283,6 @@ bool BusService::AnswerMethod(const Call& call) {
         return false;
     }
     return true;
-}
-
-bool BusService::CallerMayBeServed() const {
-    if (!calledFromDBus()) return true;
-    // A session bus belongs to one user, but its address may have been handed to another account:
-    // serve only callers running as this user.
-    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-    if (uid.isValid() && uid.value() == static_cast<uint>(::getuid())) return true;
-    sendErrorReply(QString::fromLatin1(kBusErrorDenied), QStringLiteral("kamiba serves only its own user"));
-    return false;
-}
-
-template <typename F>
-bool BusService::Serve(F&& f) {
-    if (!CallerMayBeServed()) return false;
-    if (!gate_.Deliver([&](EventSink&) { f(); })) {
-        sendErrorReply(QString::fromLatin1(kBusErrorBusy),
-                       QStringLiteral("kamiba has a dialog or menu open; close it and try again"));
-        return false;
-    }
-    return true;
-}
-
-int BusService::NewMemo(const QString& text) {
-    // A string from the bus is well-formed UTF-8 already (the bus checks it); length and NUL are not.
-    return NewMemo(text.toUtf8());
-}
-
-int BusService::NewMemo(const QByteArray& utf8) {
-    const CheckedText checked =
-        CheckIncomingText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    if (checked.refusal != TextRefusal::None) {
-        sendErrorReply(QString::fromLatin1(kBusErrorBadText),
-                       QString::fromStdString(RefusalMessage(checked.refusal)));
-        return -1;
-    }
-    int slot = -1;
-    Serve([&] {
-        // Answered once the memo is saved; its window is drawn after the answer has gone.
-        slot = AddMemoFromText(program_, checked.text, [this](int made, bool saved) {
-            setDelayedReply(true);
-            if (saved) {
-                connection().send(message().createReply(made));
-            } else {
-                connection().send(message().createErrorReply(
-                    QString::fromLatin1(kBusErrorNotSaved),
-                    QStringLiteral("memo %1 was made, but the settings file could not be written")
-                        .arg(made)));
-            }
-        });
-    });
-    return slot;
-}
-
-BusMemoList BusService::ListMemos() {
-    BusMemoList list;
-    Serve([&] {
-        for (const MemoListing& m : kamiba::ListMemos(program_)) {
-            list.push_back(BusMemo{m.slot, m.rect.left, m.rect.top, m.rect.width, m.rect.height,
-                                   CoreTextToDisplay(m.text)});
-        }
-    });
-    return list;
-}
-
-QString BusService::ExportMemos() {
-    QString markdown;
-    Serve([&] { markdown = CoreTextToDisplay(ExportMarkdown(kamiba::ListMemos(program_))); });
-    return markdown;
-}
-
-void BusService::Raise(int slot) {
-    bool found = true;
-    if (!Serve([&] { found = RaiseMemo(program_, slot); })) return;
-    if (!found) {
-        sendErrorReply(QString::fromLatin1(kBusErrorNoMemo), QStringLiteral("no memo in slot %1").arg(slot));
-    }
-}
-
-void BusService::RaiseAll() {
-    Serve([&] { RaiseAllMemos(program_); });
-}
-
-void BusService::ShowEditor() {
-    Serve([&] {
-        ShowEditorForNewMemo(program_);
-        ActivateEditor(program_);
-    });
 }
 
 }  // namespace kamiba

@@ -60,6 +60,12 @@ protected:
     void sendErrorReply(const QString& name, const QString& msg = QString()) const;
 
 private:
+    // Whether the caller runs as this user (or the call comes from inside); else an error reply.
+    bool CallerMayBeServed() const;
+    // Runs f through the gate when the caller may be served; false after an error reply.
+    template <typename F>
+    bool Serve(F&& f);
+
     struct Call {
         QDBusMessage message;
         QDBusConnection connection;
@@ -72,12 +78,6 @@ private:
     bool AnswerProperties(const Call& call);
     // Runs the method the call names; false when the interface has none of that name and signature.
     bool AnswerMethod(const Call& call);
-
-    // Whether the caller runs as this user (or the call comes from inside); else an error reply.
-    bool CallerMayBeServed() const;
-    // Runs f through the gate when the caller may be served; false after an error reply.
-    template <typename F>
-    bool Serve(F&& f);
 
     Program& program_;
     EventGate& gate_;
