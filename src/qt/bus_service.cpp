@@ -6,6 +6,7 @@
 #include <QDBusError>
 #include <QDBusVariant>
 #include <QVariantMap>
+#include <utility>
 
 #include "app/reach.h"
 #include "model/memo_set.h"
@@ -174,14 +175,17 @@ QString BusService::introspect(const QString&) const {
 bool BusService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     Call call{message, connection};
-    call_ = &call;
+    // A method may wait on the bus (the caller's uid), and Qt may deliver another call meanwhile.
+    Call* const outer = std::exchange(call_, &call);
     const QString interface = message.interface();
     bool answered = false;
     if (interface == QLatin1String(kPropertiesInterface)) {
         answered = AnswerProperties(call);
-    } else if (interface.isEmpty() || interface == QLatin1String(kBusInterface)) {
+    } else if (interface.isEmpty()) {
+        answered = AnswerMethod(call) || AnswerProperties(call);
+    } else if (interface == QLatin1String(kBusInterface)) {
         answered = AnswerMethod(call);
-        if (!answered && !interface.isEmpty()) {
+        if (!answered) {
             call.connection.send(message.createErrorReply(
                 QDBusError::UnknownMethod,
                 QStringLiteral("No such method '%1' in interface '%2' at object path '%3' (signature '%4')")
@@ -189,7 +193,7 @@ bool BusService::handleMessage(const QDBusMessage& message, const QDBusConnectio
             answered = true;
         }
     }
-    call_ = nullptr;
+    call_ = outer;
     return answered;
 }
 
