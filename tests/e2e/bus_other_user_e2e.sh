@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A session bus whose address another account has: that account's method calls are refused, while
-# the program's own user is served. Needs root, to call as another user (nobody); skipped otherwise.
-# Runs its own bus, which lets every user connect.
+# A session bus whose address another account has: that account's method calls and property reads
+# are refused, while the program's own user is served. Needs root, to call as another user (nobody);
+# skipped otherwise. Runs its own bus, which lets every user connect.
 source "$(dirname "$0")/lib.sh"
 [ "$(id -u)" -eq 0 ] || { echo "needs root to call as another user" >&2; exit 77; }
 command -v dbus-daemon >/dev/null && command -v setpriv >/dev/null || { echo "needs dbus-daemon and setpriv" >&2; exit 77; }
