@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include <QDBusError>
+#include <QDBusVariant>
+#include <QVariantMap>
+#include <utility>
 
 #include "app/reach.h"
 #include "model/memo_set.h"
@@ -13,8 +15,44 @@
 
 namespace kamiba {
 
+namespace {
+
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
+constexpr char kSettingsPathProperty[] = "SettingsPath";
+
+// The interface as the bus lists it, in the order and with the names Qt gave it when it read the
+// object's slots: scripts and bus browsers see what they always saw.
+constexpr char kInterfaceXml[] = R"xml(  <interface name="org.kamiba.Memos">
+    <property name="SettingsPath" type="s" access="read"/>
+    <method name="NewMemo">
+      <arg type="i" direction="out"/>
+      <arg name="text" type="s" direction="in"/>
+    </method>
+    <method name="NewMemo">
+      <arg type="i" direction="out"/>
+      <arg name="utf8" type="ay" direction="in"/>
+    </method>
+    <method name="ListMemos">
+      <arg type="a(iiiiis)" direction="out"/>
+      <annotation name="org.qtproject.QtDBus.QtTypeName.Out0" value="QList&lt;kamiba::BusMemo&gt;"/>
+    </method>
+    <method name="ExportMemos">
+      <arg type="s" direction="out"/>
+    </method>
+    <method name="Raise">
+      <arg name="slot" type="i" direction="in"/>
+    </method>
+    <method name="RaiseAll">
+    </method>
+    <method name="ShowEditor">
+    </method>
+  </interface>
+)xml";
+
+}  // namespace
+
 BusService::BusService(Program& program, EventGate& gate, QString settingsPath, QObject* parent)
-    : QObject(parent), program_(program), gate_(gate), settingsPath_(std::move(settingsPath)) {
+    : QDBusVirtualObject(parent), program_(program), gate_(gate), settingsPath_(std::move(settingsPath)) {
     RegisterBusTypes();
 }
 
@@ -24,10 +62,7 @@ bool BusService::Start(QString& why) {
         why = QStringLiteral("no session bus: ") + bus.lastError().message();
         return false;
     }
-    if (!bus.registerObject(QString::fromLatin1(kBusPath), this,
-                            QDBusConnection::ExportScriptableSlots |
-                                QDBusConnection::ExportScriptableProperties |
-                                QDBusConnection::ExportAllProperties)) {
+    if (!bus.registerVirtualObject(QString::fromLatin1(kBusPath), this)) {
         why = QStringLiteral("the bus object could not be registered");
         return false;
     }
@@ -138,6 +173,127 @@ void BusService::ShowEditor() {
         ShowEditorForNewMemo(program_);
         ActivateEditor(program_);
     });
+}
+
+QString BusService::introspect(const QString&) const {
+    return QString::fromLatin1(kInterfaceXml);
+}
+
+bool BusService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    Call call{message, connection};
+    // A method may wait on the bus (the caller's uid), and Qt may deliver another call meanwhile.
+    Call* const outer = std::exchange(call_, &call);
+    const QString interface = message.interface();
+    bool answered = false;
+    if (interface == QLatin1String(kPropertiesInterface)) {
+        answered = AnswerProperties(call);
+    } else if (interface.isEmpty()) {
+        answered = AnswerMethod(call) || AnswerProperties(call);
+    } else if (interface == QLatin1String(kBusInterface)) {
+        answered = AnswerMethod(call);
+        if (!answered) {
+            call.connection.send(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("No such method '%1' in interface '%2' at object path '%3' (signature '%4')")
+                    .arg(message.member(), interface, message.path(), message.signature())));
+            answered = true;
+        }
+    }
+    call_ = outer;
+    return answered;
+}
+
+QDBusConnection BusService::connection() const {
+    return call_ ? call_->connection : QDBusConnection(QString());
+}
+
+const QDBusMessage& BusService::message() const {
+    static const QDBusMessage none;
+    return call_ ? call_->message : none;
+}
+
+void BusService::setDelayedReply(bool enable) const {
+    if (call_) call_->delayed = enable;
+}
+
+void BusService::sendErrorReply(const QString& name, const QString& msg) const {
+    if (!call_) return;
+    call_->delayed = true;
+    call_->connection.send(call_->message.createErrorReply(name, msg));
+}
+
+void BusService::Reply(const Call& call, const QVariant& value) const {
+    if (call.delayed || !call.message.isReplyRequired()) return;
+    call.connection.send(value.isValid() ? call.message.createReply(value) : call.message.createReply());
+}
+
+bool BusService::AnswerProperties(const Call& call) {
+    const QString member = call.message.member();
+    const QString signature = call.message.signature();
+    const bool get = member == QLatin1String("Get") && signature == QLatin1String("ss");
+    const bool getAll = member == QLatin1String("GetAll") && signature == QLatin1String("s");
+    const bool set = member == QLatin1String("Set") && signature == QLatin1String("ssv");
+    if (!get && !getAll && !set) return false;  // Qt answers "no such method"
+    // The property tells where the user's memos are: refused as the methods are.
+    if (!CallerMayBeServed()) return true;
+
+    const QVariantList args = call.message.arguments();
+    const QString interface = args.at(0).toString();
+    const QString path = call.message.path();
+    if (!interface.isEmpty() && interface != QLatin1String(kBusInterface)) {
+        sendErrorReply(QDBusError::errorString(QDBusError::UnknownInterface),
+                       QStringLiteral("Interface %1 was not found in object %2").arg(interface, path));
+        return true;
+    }
+    if (getAll) {
+        QVariantMap all;
+        all.insert(QString::fromLatin1(kSettingsPathProperty), settingsPath_);
+        Reply(call, all);
+        return true;
+    }
+    const QString name = args.at(1).toString();
+    const QString fullName = QString::fromLatin1(kBusInterface) + u'.' + name;
+    if (name != QLatin1String(kSettingsPathProperty)) {
+        sendErrorReply(QDBusError::errorString(QDBusError::UnknownProperty),
+                       QStringLiteral("Property %1 was not found in object %2").arg(fullName, path));
+    } else if (set) {
+        sendErrorReply(QDBusError::errorString(QDBusError::PropertyReadOnly),
+                       QStringLiteral("Property %1 is read-only").arg(fullName));
+    } else {
+        Reply(call, QVariant::fromValue(QDBusVariant(settingsPath_)));
+    }
+    return true;
+}
+
+bool BusService::AnswerMethod(const Call& call) {
+    const QString member = call.message.member();
+    const QString signature = call.message.signature();
+    const QVariantList args = call.message.arguments();
+    const auto is = [&](const char* name, const char* types) {
+        return member == QLatin1String(name) && signature == QLatin1String(types);
+    };
+    if (is("NewMemo", "s")) {
+        Reply(call, NewMemo(args.at(0).toString()));
+    } else if (is("NewMemo", "ay")) {
+        Reply(call, NewMemo(args.at(0).toByteArray()));
+    } else if (is("ListMemos", "")) {
+        Reply(call, QVariant::fromValue(ListMemos()));
+    } else if (is("ExportMemos", "")) {
+        Reply(call, ExportMemos());
+    } else if (is("Raise", "i")) {
+        Raise(args.at(0).toInt());
+        Reply(call);
+    } else if (is("RaiseAll", "")) {
+        RaiseAll();
+        Reply(call);
+    } else if (is("ShowEditor", "")) {
+        ShowEditor();
+        Reply(call);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kamiba

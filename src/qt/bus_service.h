@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDBusContext>
-#include <QObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QString>
 
 #include "qt/bus_types.h"
@@ -15,12 +16,11 @@ struct Program;
 
 // The object on the bus. Every request runs through the event gate like a mouse or menu event, so
 // none runs inside another handler or while a modal dialog is open; those are refused with an error
-// that says why. Only callers of the user's own account are served.
-class BusService final : public QObject, protected QDBusContext {
+// that says why. Only callers of the user's own account are served, for the methods and the
+// property alike: the object answers every message itself (Qt reads a property without saying who
+// asks), and leaves only the introspection's frame to Qt.
+class BusService final : public QDBusVirtualObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kamiba.Memos")
-    // The settings file this program keeps, as an absolute path.
-    Q_PROPERTY(QString SettingsPath READ SettingsPath)
 
 public:
     BusService(Program& program, EventGate& gate, QString settingsPath, QObject* parent = nullptr);
@@ -29,19 +29,35 @@ public:
     // bus cannot be reached or another program holds the name.
     bool Start(QString& why);
 
-    // Qt reads a property without telling who asks, so another user's caller gets it too.
+    // The property SettingsPath: the settings file this program keeps, as an absolute path.
     QString SettingsPath() const { return settingsPath_; }
 
-public Q_SLOTS:
-    Q_SCRIPTABLE int NewMemo(const QString& text);
+    // The interface's methods, also called directly (then as from inside the program).
+    int NewMemo(const QString& text);
     // The same with the text as UTF-8 bytes (signature ay): a leading U+FEFF reaches the memo,
     // which the bus library drops from a string.
-    Q_SCRIPTABLE int NewMemo(const QByteArray& utf8);
-    Q_SCRIPTABLE kamiba::BusMemoList ListMemos();
-    Q_SCRIPTABLE QString ExportMemos();
-    Q_SCRIPTABLE void Raise(int slot);
-    Q_SCRIPTABLE void RaiseAll();
-    Q_SCRIPTABLE void ShowEditor();
+    int NewMemo(const QByteArray& utf8);
+    BusMemoList ListMemos();
+    QString ExportMemos();
+    void Raise(int slot);
+    void RaiseAll();
+    void ShowEditor();
+
+    // The interface as introspection lists it; Qt adds the standard interfaces around it.
+    QString introspect(const QString& path) const override;
+    // Answers a call to the object: the interface's methods and the properties; false leaves the
+    // message to Qt (introspection, unknown interfaces).
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+protected:
+    // The call being answered, with the meaning a slot has from QDBusContext: whether a method runs
+    // for a bus call at all, its message and connection, and a reply sent later or an error sent now
+    // in place of the return value.
+    bool calledFromDBus() const { return call_ != nullptr; }
+    QDBusConnection connection() const;
+    const QDBusMessage& message() const;
+    void setDelayedReply(bool enable) const;
+    void sendErrorReply(const QString& name, const QString& msg = QString()) const;
 
 private:
     // Whether the caller runs as this user (or the call comes from inside); else an error reply.
@@ -50,9 +66,24 @@ private:
     template <typename F>
     bool Serve(F&& f);
 
+    struct Call {
+        QDBusMessage message;
+        QDBusConnection connection;
+        bool delayed = false;
+    };
+
+    // Sends the reply of the call now being answered, unless the method replied otherwise.
+    void Reply(const Call& call, const QVariant& value = QVariant()) const;
+    // Answers Get, GetAll and Set of the properties; false when the member is none of them.
+    bool AnswerProperties(const Call& call);
+    // Runs the method the call names; false when the interface has none of that name and signature.
+    bool AnswerMethod(const Call& call);
+
     Program& program_;
     EventGate& gate_;
     QString settingsPath_;
+    // The bus call being answered, while handleMessage runs.
+    Call* call_ = nullptr;
 };
 
 }  // namespace kamiba

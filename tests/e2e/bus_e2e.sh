@@ -140,6 +140,48 @@ wait_for 5 popup_closed || fail "the pop-up menu stayed open"
 out=$("$KAMIBA" --new after) || fail "a request after the menu closed failed"
 [ "$out" = 6 ] || fail "the request after the menu printed '$out'"
 
+# The object itself, as a script or a bus browser sees it: the methods answer at once with their
+# value, the property is read by its owner, and introspection lists the interface.
+out=$(bus_call NewMemo string:'by the bus' 2>&1)
+grep -q 'int32 7' <<<"$out" || fail "NewMemo(s) answered: $out"
+out=$(bus_call NewMemo array:byte:0xe3,0x81,0x82,0x62 2>&1)
+grep -q 'int32 8' <<<"$out" || fail "NewMemo(ay) answered: $out"
+"$KAMIBA" --list | grep -q $'^8\t.*\t\xe3\x81\x82b$' || fail "NewMemo(ay) made no memo 'あb'"
+bus_call ExportMemos 2>&1 | grep -q 'by the bus' || fail "ExportMemos does not give the new memo"
+properties() {  # method args...
+    dbus-send --session --print-reply --dest=org.kamiba.Memos /org/kamiba/Memos "org.freedesktop.DBus.Properties.$1" "${@:2}" 2>&1
+}
+for call in "Get string:org.kamiba.Memos string:SettingsPath" "Get string: string:SettingsPath" "GetAll string:org.kamiba.Memos"; do
+    # shellcheck disable=SC2086
+    properties $call | grep -qF "string \"$INI\"" || fail "$call does not give the settings file: $(properties $call)"
+done
+properties Get string:org.kamiba.Memos string:Nope | grep -q 'Error.UnknownProperty' || fail "an unknown property was read"
+properties Set string:org.kamiba.Memos string:SettingsPath variant:string:/tmp/x | grep -q 'Error.PropertyReadOnly' ||
+    fail "SettingsPath was written"
+properties GetAll string:org.example.None | grep -q 'Error.UnknownInterface' || fail "GetAll of another interface"
+xml=$(dbus-send --session --print-reply --dest=org.kamiba.Memos /org/kamiba/Memos org.freedesktop.DBus.Introspectable.Introspect)
+listed=(
+    '<interface name="org.kamiba.Memos">'
+    '<property name="SettingsPath" type="s" access="read"/>'
+    '<arg name="text" type="s" direction="in"/>'
+    '<arg name="utf8" type="ay" direction="in"/>'
+    '<method name="ListMemos">'
+    '<arg type="a(iiiiis)" direction="out"/>'
+    '<method name="ExportMemos">'
+    '<arg name="slot" type="i" direction="in"/>'
+    '<method name="RaiseAll">'
+    '<method name="ShowEditor">'
+    '<interface name="org.freedesktop.DBus.Properties">'
+    '<interface name="org.freedesktop.DBus.Introspectable">'
+    '<interface name="org.freedesktop.DBus.Peer">'
+)
+for line in "${listed[@]}"; do
+    grep -qF "$line" <<<"$xml" || fail "introspection does not list $line"
+done
+[ "$(grep -c '<method name="NewMemo">' <<<"$xml")" -eq 2 ] || fail "introspection does not list both NewMemo"
+bus_call Nope 2>&1 | grep -q 'Error.UnknownMethod' || fail "an unknown method was not refused"
+bus_call Raise string:0 2>&1 | grep -q 'Error.UnknownMethod' || fail "Raise(s) was not refused"
+
 # A start on another settings file talks to the program of that file only: none runs for it, so
 # --new starts a second program (its text from standard input), which the first one's command line
 # does not reach.
