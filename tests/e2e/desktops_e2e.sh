@@ -26,12 +26,17 @@
 #   places and the drag's new place are not checked; their sizes are, and the file must keep every
 #   memo's place through the start, the refused drag and an edit. The memos lie one over the other
 #   there: each step first brings its memo to the top with swaymsg, as a user would with sway's focus.
+# - frame (weston): its window manager for XWayland shows each memo at its place on the screen but
+#   at times (under load: its first frame of the window comes before it takes the place) leaves the
+#   X window's frame at 0,0 and never moves it there, so that X reports the memo at 32,32 while it is
+#   shown at its place; the places are then read from weston's own scene graph (weston-debug), and
+#   the memos X reports elsewhere are printed as the limitation.
 # Usage: desktops_e2e.sh path/to/kamiba openbox|xfwm4|kwin_x11|kwin_wayland|mutter_x11|mutter_wayland|weston|sway
 source "$(dirname "$0")/lib.sh"
 DESKTOP=${2:?which desktop}
 NAME="desktops_e2e ($DESKTOP)"
 declare -A LIMITS=(
-    [weston]="input states"
+    [weston]="input states frame"
     [sway]="states placing"
 )
 lacks() { [[ " ${LIMITS[$DESKTOP]:-} " == *" $1 "* ]]; }
@@ -140,7 +145,7 @@ weston)
     own_runtime_dir
     WAYLAND_SOCKET=$WORK/wayland/kamiba-weston
     env XDG_RUNTIME_DIR="$WORK/wayland" weston --backend=headless-backend.so --use-pixman --xwayland \
-        --socket=kamiba-weston --width=1280 --height=1024 >"$WORK/desktop.log" 2>&1 &
+        --socket=kamiba-weston --debug --width=1280 --height=1024 >"$WORK/desktop.log" 2>&1 &
     PIDS+=($!)
     use_xwayland "$WORK/desktop.log" 's/.*xserver listening on display \(:[0-9]*\).*/\1/p'
     ;;
@@ -232,9 +237,21 @@ for w in $(memo_windows); do
     [ -z "$problem" ] || fail "memo window $w at $(geometry "$w") is $problem"
 done
 all_geometries() { for w in $(memo_windows); do printf '[%s] ' "$(geometry "$w")"; done; }
+# Where weston shows each memo on the screen: its views of top-level windows, less the shadow
+# around each (as wide on every side).
+screen_places() {
+    XDG_RUNTIME_DIR="$WORK/wayland" WAYLAND_DISPLAY=kamiba-weston timeout 5 weston-debug scene-graph 2>/dev/null |
+        awk -v w=200 -v h=100 '/top-level window .kamiba memo./ {memo = 1; next}
+            memo && /position:/ {gsub(/[(),>-]/, " "); m = ($4 - $2 - w) / 2; print $2 + m, $3 + m, w, h; memo = 0}'
+}
 if can placing "the memos' places"; then
     for g in "$A" "$B" "$C"; do
-        memo_at "$g" >/dev/null || fail "no memo at $g: $(all_geometries)"
+        memo_at "$g" >/dev/null && continue
+        if lacks frame && screen_places | grep -qx "$g"; then
+            limitation "frame: the memo shown at $g is reported by X at another place: $(all_geometries)"
+        else
+            fail "no memo at $g: $(all_geometries) (on the screen: $(screen_places | tr '\n' ' '))"
+        fi
     done
 else
     for w in $(memo_windows); do
