@@ -51,6 +51,7 @@ public:
 
     void SetGeometry(const TwipRect& rect) override;
     void SetPixelGeometry(int left, int top, int width, int height) override;
+    bool AskPixelGeometry(int left, int top, int width, int height) override;
     std::optional<PixelPoint> ShownTopLeft() const override { return shownAt; }
     void Show() override { visible = true; }
     void Hide() override { visible = false; }
@@ -81,6 +82,10 @@ public:
     TwipRect geometry;
     std::optional<PixelRect> pixelGeometry;  // the last SetPixelGeometry, as left/top/right/bottom
     std::optional<PixelPoint> shownAt;       // where a window manager shows the window, when a test says
+    // Whether the window answers a move later (OnMemoMoveAnswered, sent by the test) and the move it
+    // was asked last, as left/top/right/bottom; otherwise it is placed at once.
+    bool answersMoves = false;
+    std::optional<PixelRect> askedGeometry;
     bool visible = false;
     Rgb backColor = 0;
     std::string text;

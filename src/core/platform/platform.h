@@ -46,6 +46,13 @@ public:
     virtual void SetGeometry(const TwipRect& rect) = 0;
     // Outer geometry in screen pixels, for the final move of a drag.
     virtual void SetPixelGeometry(int left, int top, int width, int height) = 0;
+    // Asks the window system to move and size the window in screen pixels. True when the window tells
+    // later whether it went there (OnMemoMoveAnswered with the place asked): a window manager may
+    // refuse the move or put the window elsewhere. False when it was placed at once.
+    virtual bool AskPixelGeometry(int left, int top, int width, int height) {
+        SetPixelGeometry(left, top, width, height);
+        return false;
+    }
     // Where the window system shows the window's top-left corner now, in screen pixels, as it last
     // reported: a window manager may have placed the window elsewhere or refused a move. Nothing
     // while the window is hidden or where the window system does not say.
