@@ -115,6 +115,7 @@ public:
     bool IsActive() const override { return active; }
     void SetCaption(const std::string& c) override { caption = c; }
     TwipRect Geometry() const override { return geometry; }
+    std::optional<TwipRect> FirstShownGeometry() const override { return firstShown; }
     void SetGeometry(const TwipRect& rect) override {
         geometry = rect;
         placements.push_back(rect);
@@ -139,9 +140,10 @@ public:
     bool active = false;
     std::string caption = "かみば";
     TwipRect geometry{1020, 2160, 3735, 1110};
-    std::vector<TwipRect> placements;  // every SetGeometry, in order
-    int frameWidth = 120;              // both side borders
-    int frameHeight = 720;             // borders, caption and menu bar
+    std::vector<TwipRect> placements;    // every SetGeometry, in order
+    std::optional<TwipRect> firstShown;  // where a window manager first showed it, when a test says
+    int frameWidth = 120;                // both side borders
+    int frameHeight = 720;               // borders, caption and menu bar
     TwipRect textBoxRect{0, 0, 3735, 1095};
     std::string text;
     bool allSelected = false;  // else the caret is at the end of the text

@@ -107,6 +107,11 @@ public:
     virtual TwipRect Geometry() const = 0;
     // Moves and sizes the outer window in twips.
     virtual void SetGeometry(const TwipRect& rect) = 0;
+    // Where a window manager put the window when it was last shown or placed, elsewhere than the
+    // program placed it (or sized it otherwise: a tiling one fills the screen with it): the outer
+    // geometry then. Nothing where it stood as placed, before it is shown, or where the window system
+    // does not say.
+    virtual std::optional<TwipRect> FirstShownGeometry() const { return std::nullopt; }
     // Size of the client area below the menu bar, in twips.
     virtual TwipSize ClientSize() const = 0;
     // Size of the edit box, in twips.
