@@ -70,6 +70,7 @@ EditorWidget::EditorWidget(EventGate& gate, TwipsPerPixel tppX, TwipsPerPixel tp
     AskWindowManagerFrame(windowHandle());
     frameRequested_ = true;
 
+    placing_.setSingleShot(true);
     activationRetry_.setSingleShot(true);
     connect(&activationRetry_, &QTimer::timeout, this, [this] { DeliverActivation(50); });
 }
@@ -80,7 +81,13 @@ void EditorWidget::Show() {
         setWindowIcon(ProgramIcon());
         iconSet_ = true;
     }
-    show();
+    if (!isVisible()) {
+        // Whatever the window manager does to the window at first is its placing (a tiling one
+        // fills the screen with it); only what comes later is the user's.
+        placing_.start(kPlacingMs);
+        show();
+        firstShown_ = geometry();
+    }
     raise();
     activateWindow();
     textBox_->setFocus();
@@ -137,6 +144,12 @@ TwipRect EditorWidget::Geometry() const {
     return PixelsToTwips(frame, tppX_, tppY_);
 }
 
+std::optional<TwipRect> EditorWidget::FirstShownGeometry() const {
+    // Compared without the frame, which the window manager may tell only once the window is shown.
+    if (!firstShown_ || !isVisible() || *firstShown_ == placedInner_) return std::nullopt;
+    return PixelsToTwips(firstShown_->marginsAdded(Frame()), tppX_, tppY_);
+}
+
 void EditorWidget::SetGeometry(const TwipRect& rect) {
     const QMargins frame = Frame();
     const QSize before = size();
@@ -151,6 +164,12 @@ void EditorWidget::SetGeometry(const TwipRect& rect) {
     FitMenuRows();
     placed_ = rect;
     placedPixels_ = outer;
+    placedInner_ = geometry();
+    if (isVisible()) {
+        // Placed again while shown: the window manager's answer is a placing of its own.
+        placing_.start(kPlacingMs);
+        firstShown_ = geometry();
+    }
     if (size() != before) NotifyResized();
 }
 
@@ -236,6 +255,12 @@ void EditorWidget::resizeEvent(QResizeEvent* event) {
     FitMenuRows();
     QMainWindow::resizeEvent(event);
     if (!inSetGeometry_) NotifyResized();
+    if (placing_.isActive() && !inSetGeometry_) firstShown_ = geometry();
+}
+
+void EditorWidget::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (placing_.isActive() && !inSetGeometry_) firstShown_ = geometry();
 }
 
 void EditorWidget::NotifyResized() {

@@ -37,6 +37,10 @@ public:
     void SetCaption(const std::string& caption) override;
     TwipRect Geometry() const override;
     void SetGeometry(const TwipRect& rect) override;
+    std::optional<TwipRect> FirstShownGeometry() const override;
+    // How long after the editor is shown its window's moves and sizes are the window manager's
+    // placing, not the user's.
+    static constexpr int kPlacingMs = 500;
     TwipSize ClientSize() const override;
     TwipSize TextBoxSize() const override;
     void SetTextBoxRect(const TwipRect& rect) override;
@@ -49,6 +53,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,6 +87,11 @@ private:
     // The twips of the last placement and the frame's pixels they came to.
     std::optional<TwipRect> placed_;
     QRect placedPixels_;
+    // Where the window stood without its frame as the program placed it, and once the window
+    // manager had placed it after it was shown or placed (followed while placing_ runs).
+    QRect placedInner_;
+    std::optional<QRect> firstShown_;
+    QTimer placing_;
     mutable bool frameAsked_ = false;
     mutable bool frameUnknown_ = false;
     // The frame was asked for at construction and not yet read.

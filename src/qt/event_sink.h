@@ -48,6 +48,8 @@ public:
     virtual bool SettingsFileChanged() { return true; }
     // The start-up's next batch of memos is due.
     virtual void StartUpBatch() {}
+    // Whether a memo window went where a drag's release asked it to (screen pixels).
+    virtual void MemoMoveAnswered(int /*slot*/, PixelPoint /*asked*/, bool /*wentThere*/) {}
 };
 
 // Forwards every event to the core's handlers for one program.
@@ -72,6 +74,7 @@ public:
     void EditorClosed(bool systemShutdown) override;
     bool SettingsFileChanged() override;
     void StartUpBatch() override;
+    void MemoMoveAnswered(int slot, PixelPoint asked, bool wentThere) override;
 
 private:
     Program& program_;

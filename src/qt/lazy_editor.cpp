@@ -77,6 +77,11 @@ void LazyEditor::SetGeometry(const TwipRect& rect) {
     Widget().SetGeometry(rect);
 }
 
+std::optional<TwipRect> LazyEditor::FirstShownGeometry() const {
+    if (widget_) return widget_->FirstShownGeometry();
+    return std::nullopt;
+}
+
 TwipSize LazyEditor::ClientSize() const {
     if (widget_) return widget_->ClientSize();
     const TwipRect r = Geometry();

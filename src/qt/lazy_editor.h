@@ -41,6 +41,7 @@ public:
     void SetCaption(const std::string& caption) override;
     TwipRect Geometry() const override;
     void SetGeometry(const TwipRect& rect) override;
+    std::optional<TwipRect> FirstShownGeometry() const override;
     TwipSize ClientSize() const override;
     TwipSize TextBoxSize() const override;
     void SetTextBoxRect(const TwipRect& rect) override;

@@ -138,7 +138,66 @@ void MemoWidget::SetTwipGeometry(const TwipRect& rect) {
     // A pure move of a shown memo (an arrangement moves hundreds at once) goes straight to the
     // window system; a change of size, or a hidden window, goes through Qt.
     if (pixels.size() == size() && MoveShownWindowNatively(*this, pixels.topLeft())) return;
+    SetPixelGeometry(pixels);
+}
+
+void MemoWidget::SetPixelGeometry(const QRect& pixels) {
+    // A tiling window manager (sway) floats a window whose least and greatest sizes are one: the
+    // window's size hints are its size, following every size the program gives it. They are opened
+    // around both sizes first, so that Qt neither keeps the old size nor resizes before the move.
+    const QSize now = size();
+    const QSize wanted = pixels.size();
+    if (now != wanted || minimumSize() != wanted || maximumSize() != wanted) {
+        setMinimumSize(now.boundedTo(wanted).boundedTo(minimumSize()));
+        setMaximumSize(now.expandedTo(wanted).expandedTo(maximumSize()));
+    }
     setGeometry(pixels);
+    setMinimumSize(wanted);
+    setMaximumSize(wanted);
+}
+
+bool MemoWidget::AskPixelGeometry(const QRect& pixels) {
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window) {
+        SetPixelGeometry(pixels);
+        return false;
+    }
+    if (!moveWait_) {
+        moveWait_ = new QTimer(this);
+        moveWait_->setSingleShot(true);
+        connect(moveWait_, &QTimer::timeout, this, [this] { AnswerMove(moveAnswer_.value_or(false)); });
+    }
+    // Only the window system moves the native window (QWindow), so a move event there is its answer.
+    window->removeEventFilter(this);
+    window->installEventFilter(this);
+    moveAsked_ = pixels.topLeft();
+    moveAnswer_.reset();
+    SetPixelGeometry(pixels);
+    moveWait_->start(kMoveAnswerMs);
+    return true;
+}
+
+void MemoWidget::AnswerMove(bool wentThere) {
+    if (!moveAsked_) return;
+    moveAnswer_ = wentThere;
+    if (windowHandle()) windowHandle()->removeEventFilter(this);
+    const int slot = slot_;
+    const PixelPoint asked{moveAsked_->x(), moveAsked_->y()};
+    if (gate_ && !gate_->Deliver([&](EventSink& sink) { sink.MemoMoveAnswered(slot, asked, wentThere); })) {
+        // A dialog or the pop-up is open: the answer waits for it.
+        moveWait_->start(50);
+        return;
+    }
+    moveAsked_.reset();
+    moveAnswer_.reset();
+    moveWait_->stop();
+}
+
+bool MemoWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (moveAsked_ && watched == windowHandle() && event->type() == QEvent::Move &&
+        static_cast<QMoveEvent*>(event)->pos() == *moveAsked_)
+        AnswerMove(true);
+    return QWidget::eventFilter(watched, event);
 }
 
 // Each setter repaints only on a real change: a tick sends a macro memo only what changed, and a

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "design/window_design.h"
 #include "platform/platform.h"
@@ -26,6 +28,13 @@ public:
     int Slot() const { return slot_; }
 
     void SetTwipGeometry(const TwipRect& rect);
+    // Moves and sizes the window in screen pixels; its least and greatest sizes are its size.
+    void SetPixelGeometry(const QRect& pixels);
+    // The same for a shown window, whose answer comes later as MemoMoveAnswered: went there once
+    // the window system reports it at the place asked, else not after kMoveAnswerMs. False (and
+    // placed at once) when the window is hidden.
+    bool AskPixelGeometry(const QRect& pixels);
+    static constexpr int kMoveAnswerMs = 400;
     void SetBackColor(Rgb colour);
     void SetShownText(const QString& text);
     void SetTextColor(Rgb colour);
@@ -62,6 +71,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Surface { None, Label, Band };
@@ -74,6 +84,9 @@ private:
     bool TakesDrop(const QMimeData* mime) const;
     // Asks for the picture file at the text area's size when that is not the size asked last.
     PictureCache::Outcome AskPicture();
+    // Ends the wait for a move's answer and tells the program, again from the event loop while it
+    // cannot take events.
+    void AnswerMove(bool wentThere);
 
     EventGate* gate_;
     int slot_;
@@ -95,6 +108,10 @@ private:
     QImage canvas_;
     bool topmost_ = false;
     Surface pressed_ = Surface::None;
+    // The move that waits for the window system's answer; the timer exists only once one was asked.
+    std::optional<QPoint> moveAsked_;
+    std::optional<bool> moveAnswer_;  // the answer, once known, that the program could not take yet
+    QTimer* moveWait_ = nullptr;
 };
 
 }  // namespace kamiba

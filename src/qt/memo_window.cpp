@@ -30,7 +30,11 @@ void QtMemoWindow::SetGeometry(const TwipRect& rect) {
 }
 
 void QtMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
-    if (widget_) widget_->setGeometry(left, top, width, height);
+    if (widget_) widget_->SetPixelGeometry(QRect(left, top, width, height));
+}
+
+bool QtMemoWindow::AskPixelGeometry(int left, int top, int width, int height) {
+    return widget_ && widget_->AskPixelGeometry(QRect(left, top, width, height));
 }
 
 std::optional<PixelPoint> QtMemoWindow::ShownTopLeft() const {

@@ -22,6 +22,7 @@ public:
 
     void SetGeometry(const TwipRect& rect) override;
     void SetPixelGeometry(int left, int top, int width, int height) override;
+    bool AskPixelGeometry(int left, int top, int width, int height) override;
     std::optional<PixelPoint> ShownTopLeft() const override;
     void Show() override;
     void Hide() override;

@@ -54,6 +54,12 @@ void FakeMemoWindow::SetPixelGeometry(int left, int top, int width, int height) 
     pixelGeometry = PixelRect{left, top, left + width, top + height};
 }
 
+bool FakeMemoWindow::AskPixelGeometry(int left, int top, int width, int height) {
+    if (!answersMoves) return MemoWindow::AskPixelGeometry(left, top, width, height);
+    askedGeometry = PixelRect{left, top, left + width, top + height};
+    return true;
+}
+
 void FakeMemoWindow::ClearCanvas() {
     ++canvasClears;
     canvas.ops.clear();

@@ -51,6 +51,7 @@ public:
 
     void SetGeometry(const TwipRect& rect) override;
     void SetPixelGeometry(int left, int top, int width, int height) override;
+    bool AskPixelGeometry(int left, int top, int width, int height) override;
     std::optional<PixelPoint> ShownTopLeft() const override { return shownAt; }
     void Show() override { visible = true; }
     void Hide() override { visible = false; }
@@ -81,6 +82,10 @@ public:
     TwipRect geometry;
     std::optional<PixelRect> pixelGeometry;  // the last SetPixelGeometry, as left/top/right/bottom
     std::optional<PixelPoint> shownAt;       // where a window manager shows the window, when a test says
+    // Whether the window answers a move later (OnMemoMoveAnswered, sent by the test) and the move it
+    // was asked last, as left/top/right/bottom; otherwise it is placed at once.
+    bool answersMoves = false;
+    std::optional<PixelRect> askedGeometry;
     bool visible = false;
     Rgb backColor = 0;
     std::string text;
@@ -110,6 +115,7 @@ public:
     bool IsActive() const override { return active; }
     void SetCaption(const std::string& c) override { caption = c; }
     TwipRect Geometry() const override { return geometry; }
+    std::optional<TwipRect> FirstShownGeometry() const override { return firstShown; }
     void SetGeometry(const TwipRect& rect) override {
         geometry = rect;
         placements.push_back(rect);
@@ -134,9 +140,10 @@ public:
     bool active = false;
     std::string caption = "かみば";
     TwipRect geometry{1020, 2160, 3735, 1110};
-    std::vector<TwipRect> placements;  // every SetGeometry, in order
-    int frameWidth = 120;              // both side borders
-    int frameHeight = 720;             // borders, caption and menu bar
+    std::vector<TwipRect> placements;    // every SetGeometry, in order
+    std::optional<TwipRect> firstShown;  // where a window manager first showed it, when a test says
+    int frameWidth = 120;                // both side borders
+    int frameHeight = 720;               // borders, caption and menu bar
     TwipRect textBoxRect{0, 0, 3735, 1095};
     std::string text;
     bool allSelected = false;  // else the caret is at the end of the text

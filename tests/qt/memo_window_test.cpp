@@ -120,6 +120,66 @@ TEST_F(QtMemoWindowTest, TellsWhereTheWindowIsShown) {
     EXPECT_FALSE(memo->ShownTopLeft());
 }
 
+// The final move of a drag waits for the window system: a shown window tells once it reports the
+// window at the place asked (here at once, as a window manager that obeys does); a hidden one is
+// placed without asking.
+TEST_F(QtMemoWindowTest, AMoveIsAnsweredOnceTheWindowSystemShowsItThere) {
+    RecordingSink moves;
+    EventGate gate;
+    gate.SetSink(&moves);
+    MemoWidget w(gate, 4, TwipsPerPixel{}, TwipsPerPixel{});
+    w.SetTwipGeometry(TwipRect{1500, 300, 3000, 1500});
+    EXPECT_FALSE(w.AskPixelGeometry(QRect(50, 60, 200, 100)));
+    EXPECT_EQ(w.geometry(), QRect(50, 60, 200, 100));
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }));
+    moves.events.clear();
+    EXPECT_TRUE(w.AskPixelGeometry(QRect(120, 80, 200, 100)));
+    ASSERT_TRUE(WaitFor([&] { return !moves.events.empty(); }));
+    EXPECT_EQ(moves.events, (std::vector<std::string>{"MoveAnswered 4 120 80 there"}));
+    EXPECT_EQ(w.pos(), QPoint(120, 80));
+}
+
+// Tiling window managers float a window whose least and greatest sizes are equal: a memo's size
+// hints follow every size the program gives it, growing and shrinking, shown or hidden.
+TEST_F(QtMemoWindowTest, ItsSizeHintsAreItsSize) {
+    auto memo = MakeMemo();
+    MemoWidget* w = memo->Widget();
+    struct Row {
+        const char* name;
+        std::function<void()> place;
+        QRect pixels;
+    };
+    const Row rows[] = {
+        {"made", [] {}, QRect(100, 20, 200, 100)},
+        {"grown while hidden",
+         [&] {
+             memo->SetGeometry(TwipRect{1500, 300, 4500, 3000});
+         },
+         QRect(100, 20, 300, 200)},
+        {"shown", [&] { memo->Show(); }, QRect(100, 20, 300, 200)},
+        {"shrunk and moved",
+         [&] {
+             memo->SetGeometry(TwipRect{3000, 1500, 1500, 750});
+         },
+         QRect(200, 100, 100, 50)},
+        {"moved alone",
+         [&] {
+             memo->SetGeometry(TwipRect{4500, 1500, 1500, 750});
+         },
+         QRect(300, 100, 100, 50)},
+        {"dropped at a drag's end", [&] { memo->SetPixelGeometry(40, 30, 250, 120); },
+         QRect(40, 30, 250, 120)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.place();
+        EXPECT_EQ(w->geometry(), r.pixels);
+        EXPECT_EQ(w->minimumSize(), r.pixels.size());
+        EXPECT_EQ(w->maximumSize(), r.pixels.size());
+    }
+}
+
 // A screen reader finds each memo as a note named by its first line, its whole text readable.
 TEST_F(QtMemoWindowTest, AScreenReaderReadsTheShownText) {
     struct Row {

@@ -32,6 +32,10 @@ public:
         Add(Mouse("LabelUp", slot, Name(b), shift, x, y));
     }
     void LabelDoubleClick(int slot) override { Add("LabelDouble " + std::to_string(slot)); }
+    void MemoMoveAnswered(int slot, PixelPoint asked, bool wentThere) override {
+        Add("MoveAnswered " + std::to_string(slot) + " " + std::to_string(asked.x) + " " +
+            std::to_string(asked.y) + (wentThere ? " there" : " refused"));
+    }
     void BandMouseDown(int slot, MouseButton b, int shift, int x, int y) override {
         Add(Mouse("BandDown", slot, Name(b), shift, x, y));
     }

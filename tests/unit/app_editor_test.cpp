@@ -206,6 +206,39 @@ TEST_F(EditorTest, ReplaceMovesTheMemoToTheEditorAndKeepsAnUndoCopy) {
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_MODOSU).enabled);
 }
 
+// A window manager that puts the editor elsewhere (a tiling one fills the screen with it): the memo
+// keeps its place and size through 貼り替え and follows only what the user did to the editor since.
+TEST_F(EditorTest, ReplaceFollowsTheUserNotTheWindowManager) {
+    struct Row {
+        const char* name;
+        std::optional<TwipRect> firstShown;  // where the window manager showed the editor
+        TwipRect now;                        // where the editor is at 貼り替え
+        TwipRect memo;
+    };
+    const TwipRect tiled{30, 375, 19140, 15000};
+    const Row rows[] = {
+        {"tiled, left alone", tiled, tiled, {1500, 1500, 3000, 1500}},
+        {"tiled, then moved and grown by the user",
+         tiled,
+         {330, 525, 19740, 15000},
+         {1800, 1650, 3600, 1500}},
+        {"the window system does not say", std::nullopt, {2000, 1500, 4000, 2130}, {2000, 1500, 4000, 1500}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        StartWith(2);
+        OnLabelDoubleClick(*program, 0);
+        ASSERT_EQ(platform.editor.geometry, (TwipRect{1500, 1500, 3000, 2130}));
+        platform.editor.firstShown = r.firstShown;
+        platform.editor.geometry = r.now;
+        Type("replaced");
+        Command(MenuItem::M_FILE_HARIKAE);
+        EXPECT_EQ(Window(0)->geometry, r.memo);
+        EXPECT_EQ(Settings(),
+                  Record("replaced", r.memo.left, r.memo.top, r.memo.width, r.memo.height) + Rec(1));
+    }
+}
+
 TEST_F(EditorTest, DoubleQuotesBecomeApostrophesOnPasteAndReplace) {
     StartWith(1);
     OnLabelDoubleClick(*program, 0);

@@ -299,6 +299,38 @@ TEST_F(ShownElsewhereTest, ADragMovesFromWhereTheWindowIs) {
     EXPECT_EQ(Settings(), Record("a", 253 * 15, 133 * 15, 3000, 1500));
 }
 
+// A window that tells whether it went where a drag dropped it: the record and the file take the
+// dropped place only once it did.
+TEST_F(ShownElsewhereTest, ADropIsSavedOnlyWhereTheWindowWent) {
+    struct Row {
+        const char* name;
+        std::optional<bool> answer;  // the window system's answer; none yet
+        TwipRect record;
+    };
+    const TwipRect own{6000, 4500, 3000, 1500};
+    const Row rows[] = {
+        {"the window manager moved it", true, {253 * 15, 133 * 15, 3000, 1500}},
+        {"the window manager refused", false, own},
+        {"no answer yet", std::nullopt, own},
+    };
+    Window(0)->answersMoves = true;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ApplyMemoGeometry(*MemoInUse(*program, 0), own);
+        ForgetSettings();
+        OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
+        OnLabelMouseMove(*program, 0, 1, 0, 550, 275);
+        OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 550, 275);
+        EXPECT_FALSE(platform.outline);
+        EXPECT_EQ(Window(0)->askedGeometry, (PixelRect{253, 133, 453, 233}));
+        EXPECT_EQ(Geometry(0), own);
+        if (r.answer) OnMemoMoveAnswered(*program, 0, PixelPoint{253, 133}, *r.answer);
+        EXPECT_EQ(Geometry(0), r.record);
+        // Saved only when the window went there; otherwise nothing is written.
+        EXPECT_EQ(Settings(), r.record == own ? "" : Record("a", r.record.left, r.record.top, 3000, 1500));
+    }
+}
+
 TEST_F(ShownElsewhereTest, ADraggedEdgeMovesFromWhereTheWindowIsAnotherStays) {
     struct Row {
         const char* name;

@@ -31,6 +31,19 @@ int MemoHeightFromEditor(const Program& p, int editorHeight) {
     return editorHeight - (p.EditorMarginY + p.EditorMarginX);
 }
 
+// Where the editor stands as the user left it: the place and size the program gave it, moved and
+// grown as far as the user moved and grew it since the window system first showed it, never where a
+// window manager put it (a tiling one fills the screen with it).
+TwipRect EditorAsUserLeftIt(const Program& p) {
+    const EditorWindow& editor = p.platform.Editor();
+    const TwipRect now = editor.Geometry();
+    const std::optional<TwipRect> shown = editor.FirstShownGeometry();
+    if (!shown || !p.EditorAsked) return now;
+    const TwipRect& asked = *p.EditorAsked;
+    return TwipRect{asked.left + (now.left - shown->left), asked.top + (now.top - shown->top),
+                    asked.width + (now.width - shown->width), asked.height + (now.height - shown->height)};
+}
+
 }  // namespace
 
 void FitEditorControls(Program& p) {
@@ -63,6 +76,7 @@ void OpenEditorForMemo(Program& p) {
     EditorWindow& editor = p.platform.Editor();
     editor.Hide();
     p.EditedMemoReplaced = false;
+    p.EditorAsked.reset();
     Memo* m = CurrentMemoRecord(p);
     if (!m) {
         editor.Show();
@@ -95,7 +109,8 @@ void OpenEditorForMemo(Program& p) {
     MoveEditor(p, measure);
     MeasureEditorMarginsAt(p, measure);
 
-    MoveEditor(p, TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX});
+    p.EditorAsked = TwipRect{m->left, m->top, m->width, m->height + p.EditorMarginY + p.EditorMarginX};
+    MoveEditor(p, *p.EditorAsked);
     editor.Show();
 }
 
@@ -139,7 +154,7 @@ void EditMemoCommand(Program& p) {
 }
 
 TwipRect PlaceBelowEditor(const Program& p) {
-    const TwipRect e = p.platform.Editor().Geometry();
+    const TwipRect e = EditorAsUserLeftIt(p);
     return TwipRect{e.left + p.EditorMarginX + p.NewMemoOffsetX, e.top + p.NewMemoOffsetY, e.width,
                     MemoHeightFromEditor(p, e.height)};
 }
@@ -175,7 +190,7 @@ void ReplaceMemoCommand(Program& p) {
     // edit then stays in the editor instead of going into a free slot no one would save.
     if (!SlotInUse(p, p.CurrentMemo)) return;
     PushUndoCopy(p);
-    const TwipRect e = p.platform.Editor().Geometry();
+    const TwipRect e = EditorAsUserLeftIt(p);
     Memo& m = SlotMemo(p, p.CurrentMemo);
     SetMemoGeometry(m, TwipRect{e.left, e.top, e.width, MemoHeightFromEditor(p, e.height)});
     ApplyEditorToMemo(p);

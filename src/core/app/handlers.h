@@ -27,6 +27,10 @@ void OnBandMouseDown(Program& p, int slot, MouseButton button, int shift, int x,
 void OnBandMouseMove(Program& p, int slot, int buttons, int shift, int x, int y);
 void OnBandMouseUp(Program& p, int slot, MouseButton button, int shift, int x, int y);
 
+// The window system's answer to a memo window's move asked with MemoWindow::AskPixelGeometry: whether
+// the window went to the place asked (in screen pixels).
+void OnMemoMoveAnswered(Program& p, int slot, PixelPoint asked, bool wentThere);
+
 // A memo window's paint request: the core draws its border and lock mark with the painter.
 void OnMemoPaint(Program& p, int slot, MemoPainter& painter);
 

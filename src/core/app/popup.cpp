@@ -69,6 +69,10 @@ void OnBandMouseUp(Program& p, int slot, MouseButton /*button*/, int /*shift*/, 
     if (SlotInUse(p, slot)) BandMouseUp(p, slot, x, y);
 }
 
+void OnMemoMoveAnswered(Program& p, int slot, PixelPoint asked, bool wentThere) {
+    MemoMoveAnswered(p, slot, asked, wentThere);
+}
+
 void OnFilesDropped(Program& p, int slot, const std::vector<std::string>& paths) {
     if (SlotInUse(p, slot)) DropFilesOnMemo(p, slot, paths);
 }

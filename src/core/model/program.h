@@ -92,6 +92,8 @@ struct Program {
     int LastMouseShift = 0;
     // The first slot whose window start-up has still to show, -1 once every memo is shown.
     int StartUpNext = -1;
+    // The place and size the program last gave the editor over a memo; none when it opened without.
+    std::optional<TwipRect> EditorAsked;
     int EditorMarginX = 0;
     int EditorMarginY = 0;
     int NewMemoOffsetX = 0;

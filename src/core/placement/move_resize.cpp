@@ -117,6 +117,14 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
     m.window->SetContentRect(ContentRectOf(m));
 }
 
+// The memo lands on whole pixels; its twips follow from them (the first twip of each pixel, so that
+// the next start puts it on the same pixel, also where a pixel is not a whole number of twips).
+void TakeDroppedPlace(Program& p, Memo& m, PixelPoint at) {
+    m.left = TwipsX(p).ToTwips(at.x);
+    m.top = TwipsY(p).ToTwips(at.y);
+    if (m.window) m.window->Repaint();
+}
+
 }  // namespace
 
 MemoCorner ShownCorner(const Program& p, const Memo& m) {
@@ -214,18 +222,29 @@ void LabelMouseUp(Program& p, int slot, int, int) {
         const bool placedElsewhere = corner.left != m->left || corner.top != m->top;
         const bool stayed = tx.ToPixels(corner.left) == d.FrameLeft && ty.ToPixels(corner.top) == d.FrameTop;
         if (!(placedElsewhere && stayed)) {
-            if (m->window)
+            // A window that has to move keeps its record until the window system says it went
+            // there: a window manager may refuse the move.
+            if (m->window && !stayed &&
+                m->window->AskPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
+                                            ty.ToPixels(m->height)))
+                return;
+            if (m->window && stayed)
                 m->window->SetPixelGeometry(d.FrameLeft, d.FrameTop, tx.ToPixels(m->width),
                                             ty.ToPixels(m->height));
-            // The memo lands on whole pixels; its twips follow from them (the first twip of each
-            // pixel, so that the next start puts it on the same pixel, also where a pixel is not a
-            // whole number of twips).
-            m->left = tx.ToTwips(d.FrameLeft);
-            m->top = ty.ToTwips(d.FrameTop);
-            if (m->window) m->window->Repaint();
+            TakeDroppedPlace(p, *m, PixelPoint{d.FrameLeft, d.FrameTop});
         }
     }
     // A drag moves this memo alone.
+    MarkMemoChanged(p, slot);
+    SaveMarkedMemos(p);
+}
+
+void MemoMoveAnswered(Program& p, int slot, PixelPoint asked, bool wentThere) {
+    Memo* m = MemoInUse(p, slot);
+    // Where the window manager refused the move, or put the window elsewhere, the record and the
+    // file keep the memo's own place.
+    if (!m || !wentThere) return;
+    TakeDroppedPlace(p, *m, asked);
     MarkMemoChanged(p, slot);
     SaveMarkedMemos(p);
 }

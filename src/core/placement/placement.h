@@ -43,6 +43,10 @@ void LabelMouseMove(Program& p, int slot, int x, int y);
 // Button release over a memo's text area: ends a move, the window jumps to the outline.
 void LabelMouseUp(Program& p, int slot, int x, int y);
 
+// The window system's answer to the move a drag's release asked for (MemoWindow::AskPixelGeometry):
+// the record and the file take the place asked only when the window went there.
+void MemoMoveAnswered(Program& p, int slot, PixelPoint asked, bool wentThere);
+
 // Pointer move over a memo's band (x, y in window coordinates): zones and pointer, or a resize step.
 void BandMouseMove(Program& p, int slot, int x, int y);
 

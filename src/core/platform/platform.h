@@ -47,6 +47,13 @@ public:
     virtual void SetGeometry(const TwipRect& rect) = 0;
     // Outer geometry in screen pixels, for the final move of a drag.
     virtual void SetPixelGeometry(int left, int top, int width, int height) = 0;
+    // Asks the window system to move and size the window in screen pixels. True when the window tells
+    // later whether it went there (OnMemoMoveAnswered with the place asked): a window manager may
+    // refuse the move or put the window elsewhere. False when it was placed at once.
+    virtual bool AskPixelGeometry(int left, int top, int width, int height) {
+        SetPixelGeometry(left, top, width, height);
+        return false;
+    }
     // Where the window system shows the window's top-left corner now, in screen pixels, as it last
     // reported: a window manager may have placed the window elsewhere or refused a move. Nothing
     // while the window is hidden or where the window system does not say.
@@ -101,6 +108,11 @@ public:
     virtual TwipRect Geometry() const = 0;
     // Moves and sizes the outer window in twips.
     virtual void SetGeometry(const TwipRect& rect) = 0;
+    // Where a window manager put the window when it was last shown or placed, elsewhere than the
+    // program placed it (or sized it otherwise: a tiling one fills the screen with it): the outer
+    // geometry then. Nothing where it stood as placed, before it is shown, or where the window system
+    // does not say.
+    virtual std::optional<TwipRect> FirstShownGeometry() const { return std::nullopt; }
     // Size of the client area below the menu bar, in twips.
     virtual TwipSize ClientSize() const = 0;
     // Size of the edit box, in twips.
