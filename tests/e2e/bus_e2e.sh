@@ -32,13 +32,13 @@ PIDS+=("$HOLDER")
 wait_for 5 pgrep -P "$HOLDER" >/dev/null || fail "the lock holder did not start"
 HOLDER_CHILD=$(pgrep -P "$HOLDER")
 for request in "--new held" --list; do
-    started=$(date +%s)
+    # The client gives up by itself after a few seconds: 124 is timeout's own status, a client that hangs.
     # shellcheck disable=SC2086
-    timeout 30 "$KAMIBA" $request >"$WORK/out" 2>"$WORK/err"
+    timeout 15 "$KAMIBA" $request >"$WORK/out" 2>"$WORK/err"
     status=$?
+    [ "$status" -ne 124 ] || fail "$request while another holds the file: still waiting after 15 s"
     [ "$status" -eq 1 ] || fail "$request while another holds the file: status $status"
     grep -q 'does not answer' "$WORK/err" || fail "$request while another holds the file: $(cat "$WORK/err")"
-    (($(date +%s) - started <= 15)) || fail "$request waited $(($(date +%s) - started)) s"
     [ "$(all_windows)" -eq "$WINDOWS_AT_START" ] || fail "$request while another holds the file showed a window"
 done
 kill "$HOLDER_CHILD" "$HOLDER"
