@@ -80,6 +80,8 @@ public:
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
     std::int64_t SteadyMilliseconds() const override;
+    void HoldMemoPaints(bool hold) override;
+    bool InputWaiting() override;
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu
