@@ -204,7 +204,7 @@ public:
     // Whether memo paints are held now; a click comes at the clickAfter-th question whether one
     // came (0: never).
     void HoldMemoPaints(bool hold) override { memoPaintsHeld = hold; }
-    bool InputWaiting() override { return clickAfter > 0 && ++inputAsked == clickAfter; }
+    bool InputWaiting() override { return memoPaintsHeld && clickAfter > 0 && ++inputAsked == clickAfter; }
     bool memoPaintsHeld = false;
     int clickAfter = 0;
     int inputAsked = 0;

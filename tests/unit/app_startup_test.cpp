@@ -245,9 +245,11 @@ TEST_F(StartUpTest, AClickEndsTheFirstBatchAtOnceAndTheRestFollows) {
         int shownAtOnce;
         int batchRequests;
     };
-    for (const Row& row : {Row{"no click", 50, 0, 50, 0}, Row{"click among few", 50, 10, 10, 1},
+    for (const Row& row : {Row{"no click", 200, 0, 200, 0}, Row{"click among a few hundred", 200, 10, 10, 1},
                            Row{"click among a thousand", kFirstStartUpBatch, 10, 10, 1},
-                           Row{"click on the last", 50, 50, 50, 0}}) {
+                           Row{"click on the last", 200, 200, 200, 0},
+                           Row{"click among few, which come up at once", kStartUpWithoutClicks, 10,
+                               kStartUpWithoutClicks, 0}}) {
         FakePlatform fresh;
         Program p(fresh);
         std::string file;

@@ -141,9 +141,10 @@ bool StartUp(Program& p, const std::string& commandLine) {
     LoadSyncStateFor(p);
     // Many memos are shown in batches from the event loop, so that those shown answer clicks while
     // the others come; the rest of the start-up follows the last batch. Memos that fit one batch come
-    // up at once unless the user clicks; with more, the first batch ends by its time as the others do.
+    // up at once unless the user clicks (with more than kStartUpWithoutClicks); with more than a batch,
+    // the first batch ends by its time as the others do.
     p.StartUpNext = 0;
-    p.platform.HoldMemoPaints(true);
+    if (p.LastMemoIndex >= kStartUpWithoutClicks) p.platform.HoldMemoPaints(true);
     ShowStartUpBatch(p);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
         // The pop-up menu of a memo shown already offers what it will after the start-up.
