@@ -4,6 +4,7 @@
 
 #include "qt/convert.h"
 #include "qt/memo_painter.h"
+#include "qt/x11_window.h"
 
 namespace kamiba {
 
@@ -46,7 +47,13 @@ std::optional<PixelPoint> QtMemoWindow::ShownTopLeft() const {
 }
 
 void QtMemoWindow::Show() {
-    if (widget_) widget_->show();
+    if (!widget_) return;
+    if (PaintsHeld()) {
+        // Its native window first, so that its paints wait from the start.
+        (void)widget_->winId();
+        HoldPaintsOf(widget_->windowHandle());
+    }
+    widget_->show();
 }
 
 void QtMemoWindow::Hide() {

@@ -434,6 +434,18 @@ bool QtPlatform::RequestStartUpBatch() {
     return true;
 }
 
+void QtPlatform::HoldMemoPaints(bool hold) {
+    pictures_.HoldReads(hold);
+    if (hold)
+        HoldPaints();
+    else
+        ReleaseHeldPaints();
+}
+
+bool QtPlatform::InputWaiting() {
+    return PressedWhilePaintsHeld();
+}
+
 std::int64_t QtPlatform::SteadyMilliseconds() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())

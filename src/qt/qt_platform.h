@@ -87,6 +87,8 @@ public:
     bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
     void FinishBackgroundWork() override;
     std::int64_t SteadyMilliseconds() const override;
+    void HoldMemoPaints(bool hold) override;
+    bool InputWaiting() override;
 
 private:
     // The window a dialog belongs to: the editor while it is shown, else the memo whose pop-up menu

@@ -7,6 +7,9 @@
 
 #ifdef KAMIBA_HAVE_XCB
 #include <xcb/xcb.h>
+#ifdef KAMIBA_HAVE_XCB_XINPUT
+#include <xcb/xinput.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -236,6 +239,145 @@ void AddStates(QWindow* window, bool everyDesktop) {
 
 }  // namespace
 
+namespace {
+
+class HeldPaints final : public QAbstractNativeEventFilter {
+public:
+    bool holding = false;
+    xcb_connection_t* connection = nullptr;
+    std::unordered_set<xcb_window_t> windows;  // shown while holding, until unmapped or destroyed
+    xcb_connection_t* presses = nullptr;       // hears raw button presses on the display
+    // A press heard there that has not reached this program's own events yet, and when it was heard.
+    bool pressPending = false;
+    std::chrono::steady_clock::time_point pressHeard;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (!holding || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+            case XCB_BUTTON_PRESS:
+                pressPending = false;
+                break;
+            case XCB_GE_GENERIC:
+                // Qt takes the mouse through XInput 2: its button press is event type 4.
+                if (reinterpret_cast<const xcb_ge_generic_event_t*>(event)->event_type == 4)
+                    pressPending = false;
+                break;
+            case XCB_EXPOSE:
+                return windows.count(reinterpret_cast<const xcb_expose_event_t*>(event)->window) != 0;
+            case XCB_UNMAP_NOTIFY:
+                windows.erase(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                windows.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+HeldPaints& Held() {
+    static HeldPaints* const held = [] {
+        auto* h = new HeldPaints;
+        qGuiApp->installNativeEventFilter(h);
+        return h;
+    }();
+    return *held;
+}
+
+bool OnX11() {
+    return qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+}
+
+// A connection of its own to Qt's display that hears every raw button press (XInput 2 on the root),
+// or none when the server or the build has no XInput 2.
+xcb_connection_t* ListenForPresses() {
+#ifdef KAMIBA_HAVE_XCB_XINPUT
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    auto version = Take(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version || version->major_version < 2) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_input_xi_select_events(c, root, 1, &mask.head);
+    xcb_flush(c);
+    return c;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+void HoldPaints() {
+    if (!OnX11()) return;
+    HeldPaints& held = Held();
+    held.holding = true;
+    if (!held.presses) held.presses = ListenForPresses();
+}
+
+bool PaintsHeld() {
+    return OnX11() && Held().holding;
+}
+
+void HoldPaintsOf(QWindow* window) {
+    const auto w = Native(window);
+    if (!w || !PaintsHeld()) return;
+    Held().connection = w->connection;
+    Held().windows.insert(w->window);
+}
+
+bool PressedWhilePaintsHeld() {
+    if (!PaintsHeld() || !Held().presses) return false;
+    HeldPaints& held = Held();
+    const auto now = std::chrono::steady_clock::now();
+    while (xcb_generic_event_t* e = xcb_poll_for_event(held.presses)) {
+        if ((e->response_type & 0x7F) == XCB_GE_GENERIC) {
+            held.pressPending = true;
+            held.pressHeard = now;
+        }
+        std::free(e);
+    }
+    // Until the press reaches this program's own events (the start-up's next batch may come first),
+    // or for a tenth of a second when it was meant for another program's window.
+    if (held.pressPending && now - held.pressHeard > std::chrono::milliseconds(100))
+        held.pressPending = false;
+    return held.pressPending;
+}
+
+void ReleaseHeldPaints() {
+    if (!PaintsHeld()) return;
+    HeldPaints& held = Held();
+    held.holding = false;
+    if (held.presses) xcb_disconnect(held.presses);
+    held.presses = nullptr;
+    // An Expose sent with no event mask goes to the client that made the window, this program,
+    // which paints it as after any other. Its area reaches past the window; Qt clips it.
+    for (xcb_window_t w : held.windows) {
+        char event[32] = {};
+        xcb_expose_event_t expose{};
+        expose.response_type = XCB_EXPOSE;
+        expose.window = w;
+        expose.width = 0x7FFF;
+        expose.height = 0x7FFF;
+        std::memcpy(event, &expose, sizeof expose);
+        xcb_send_event(held.connection, 0, w, XCB_EVENT_MASK_NO_EVENT, event);
+    }
+    held.windows.clear();
+    if (held.connection) xcb_flush(held.connection);
+}
+
 void KeepOnEveryDesktopOutOfTaskList(QWindow* window) {
     AddStates(window, true);
 }
@@ -311,6 +453,15 @@ std::optional<QMargins> WindowManagerFrame(QWindow*, bool) {
     return std::nullopt;
 }
 void AskWindowManagerFrame(QWindow*) {}
+void HoldPaints() {}
+bool PaintsHeld() {
+    return false;
+}
+void HoldPaintsOf(QWindow*) {}
+void ReleaseHeldPaints() {}
+bool PressedWhilePaintsHeld() {
+    return false;
+}
 
 #endif
 

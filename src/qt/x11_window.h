@@ -31,4 +31,17 @@ std::optional<QMargins> WindowManagerFrame(QWindow* window, bool alreadyAsked = 
 // for the answer: WindowManagerFrame(window, true) reads it when it is needed.
 void AskWindowManagerFrame(QWindow* window);
 
+// Holds the X server's requests to paint (Expose) the windows given to HoldPaintsOf from HoldPaints
+// until ReleaseHeldPaints, which asks each of them to paint itself whole: a start-up that goes back
+// to the event loop between batches of memos (to answer a click) paints its first thousand together
+// once they are shown, as when they are shown at once. The pop-up menu and dialogs paint as ever.
+// PaintsHeld tells whether the hold is on; PressedWhilePaintsHeld whether a mouse button was pressed
+// anywhere on the display since it last asked (a connection of its own hears the raw presses, so
+// that Qt's events wait in its queue untouched).
+void HoldPaints();
+bool PaintsHeld();
+void HoldPaintsOf(QWindow* window);
+void ReleaseHeldPaints();
+bool PressedWhilePaintsHeld();
+
 }  // namespace kamiba

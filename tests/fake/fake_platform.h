@@ -214,6 +214,13 @@ public:
     }
     // A clock that moves on by clockStep at every reading.
     std::int64_t SteadyMilliseconds() const override { return clockMs += clockStep; }
+    // Whether memo paints are held now; a click comes at the clickAfter-th question whether one
+    // came (0: never).
+    void HoldMemoPaints(bool hold) override { memoPaintsHeld = hold; }
+    bool InputWaiting() override { return memoPaintsHeld && clickAfter > 0 && ++inputAsked == clickAfter; }
+    bool memoPaintsHeld = false;
+    int clickAfter = 0;
+    int inputAsked = 0;
 
     // --- helpers for tests
     // The live window last created for a slot, or nullptr.

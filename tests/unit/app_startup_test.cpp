@@ -234,6 +234,42 @@ TEST_F(StartUpTest, TheFirstBatchEndsByItsTimeOnlyWhenMoreMemosComeThanItHolds) 
     }
 }
 
+// A click while the first batch is being shown ends it at once, so that the event loop answers it;
+// the memos after it come in the next batch, and all of the first thousand are painted together once
+// they are shown.
+TEST_F(StartUpTest, AClickEndsTheFirstBatchAtOnceAndTheRestFollows) {
+    struct Row {
+        const char* name;
+        int count;
+        int clickAfter;  // the memo shown before the click (0: none)
+        int shownAtOnce;
+        int batchRequests;
+    };
+    for (const Row& row : {Row{"no click", 200, 0, 200, 0}, Row{"click among a few hundred", 200, 10, 10, 1},
+                           Row{"click among a thousand", kFirstStartUpBatch, 10, 10, 1},
+                           Row{"click on the last", 200, 200, 200, 0},
+                           Row{"click among few, which come up at once", kStartUpWithoutClicks, 10,
+                               kStartUpWithoutClicks, 0}}) {
+        FakePlatform fresh;
+        Program p(fresh);
+        std::string file;
+        for (int i = 0; i < row.count; ++i)
+            file += Record("m" + std::to_string(i), 10 * i, 100, 1500, 750, "0000000000");
+        fresh.WriteSettingsBytes(EncodeCp932(file).bytes);
+        fresh.batchStartUp = true;
+        fresh.clickAfter = row.clickAfter;
+        ASSERT_TRUE(StartUp(p, "")) << row.name;
+        EXPECT_EQ(fresh.batchRequests, row.batchRequests) << row.name;
+        EXPECT_NE(fresh.WindowOf(row.shownAtOnce - 1), nullptr) << row.name;
+        EXPECT_EQ(fresh.WindowOf(row.shownAtOnce), nullptr) << row.name;
+        EXPECT_EQ(fresh.memoPaintsHeld, row.shownAtOnce < row.count) << row.name;
+        for (int asked = 0; p.StartUpNext >= 0 && asked < row.count; ++asked) OnStartUpBatch(p);
+        EXPECT_EQ(p.StartUpNext, -1) << row.name;
+        EXPECT_NE(fresh.WindowOf(row.count - 1), nullptr) << row.name;
+        EXPECT_FALSE(fresh.memoPaintsHeld) << row.name << ": the memos were never painted";
+    }
+}
+
 TEST_F(StartUpTest, OnlyTheDropSwitchInOneCaseMakesMemoWindowsAcceptFiles) {
     struct Row {
         const char* commandLine;

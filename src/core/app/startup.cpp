@@ -27,14 +27,23 @@ constexpr int kOffsetSteps = 45;
 // timer and the topmost flags. False when the program ended.
 bool FinishStartUp(Program& p);
 
-// Shows up to count memos from p.StartUpNext on, ending early once the batch has run
-// kStartUpBatchMs, and moves p.StartUpNext past them.
-void ShowStartUpBatch(Program& p, int count) {
+// Shows the next batch of memos from p.StartUpNext on and moves p.StartUpNext past them. The first
+// kFirstStartUpBatch memos come in one batch, which ends by its time only when more memos follow;
+// every later batch holds up to kStartUpBatch and ends by its time. Any batch ends at once when the
+// user clicks, so that the memos shown answer.
+void ShowStartUpBatch(Program& p) {
+    const bool first = p.StartUpNext < kFirstStartUpBatch;
+    const int count = first ? kFirstStartUpBatch - p.StartUpNext : kStartUpBatch;
+    const bool byTime = !first || p.LastMemoIndex >= kFirstStartUpBatch;
     const std::int64_t begun = p.platform.SteadyMilliseconds();
     for (int shown = 0; shown < count && p.StartUpNext <= p.LastMemoIndex; ++shown) {
         p.StartUpNext = ShowLoadedMemos(p, p.StartUpNext, 1);
-        if (p.platform.SteadyMilliseconds() - begun >= kStartUpBatchMs) break;
+        if (p.platform.InputWaiting()) break;
+        if (byTime && p.platform.SteadyMilliseconds() - begun >= kStartUpBatchMs) break;
     }
+    // The first memos are painted together once they are all shown.
+    if (p.StartUpNext >= kFirstStartUpBatch || p.StartUpNext > p.LastMemoIndex)
+        p.platform.HoldMemoPaints(false);
 }
 
 // Whether a memo lies wholly beyond the screens: no screen reaches past its left edge and below its
@@ -132,12 +141,11 @@ bool StartUp(Program& p, const std::string& commandLine) {
     LoadSyncStateFor(p);
     // Many memos are shown in batches from the event loop, so that those shown answer clicks while
     // the others come; the rest of the start-up follows the last batch. Memos that fit one batch come
-    // up at once; with more, the first batch ends by its time as the others do.
+    // up at once unless the user clicks (with more than kStartUpWithoutClicks); with more than a batch,
+    // the first batch ends by its time as the others do.
     p.StartUpNext = 0;
-    if (p.LastMemoIndex < kFirstStartUpBatch)
-        p.StartUpNext = ShowLoadedMemos(p, 0, kFirstStartUpBatch);
-    else
-        ShowStartUpBatch(p, kFirstStartUpBatch);
+    if (p.LastMemoIndex >= kStartUpWithoutClicks) p.platform.HoldMemoPaints(true);
+    ShowStartUpBatch(p);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) {
         // The pop-up menu of a memo shown already offers what it will after the start-up.
         UpdateMemoMenus(p);
@@ -149,7 +157,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
 
 void OnStartUpBatch(Program& p) {
     if (p.Ended || p.StartUpNext < 0) return;
-    ShowStartUpBatch(p, kStartUpBatch);
+    ShowStartUpBatch(p);
     if (p.StartUpNext <= p.LastMemoIndex && p.platform.RequestStartUpBatch()) return;
     ShowLoadedMemos(p, p.StartUpNext, p.LastMemoIndex + 1);
     FinishStartUp(p);
@@ -159,6 +167,7 @@ namespace {
 
 bool FinishStartUp(Program& p) {
     p.StartUpNext = -1;
+    p.platform.HoldMemoPaints(false);
     MergeConflictCopies(p);
     const std::string& commandLine = p.CommandLine;
     EditorWindow& editor = p.platform.Editor();

@@ -24,6 +24,9 @@ inline constexpr int kStartUpBatch = 250;
 // holds: the memos shown answer a click at once, also while the X server, with tens of thousands of
 // windows, takes longer for each new one (it walks all the others).
 inline constexpr std::int64_t kStartUpBatchMs = 25;
+// Up to this many memos come up in less time than a click may wait, so their start-up listens for no
+// click and holds no paints: the first memo is painted as soon as it can be.
+inline constexpr int kStartUpWithoutClicks = 100;
 
 // Runs the right-edge overlapping arrangement when some memo lies wholly beyond the screens.
 void CheckMemosOnScreen(Program& p);

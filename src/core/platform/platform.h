@@ -241,6 +241,14 @@ public:
     // Milliseconds of a steady clock, for how long a batch of the start-up has run; a platform
     // without one gives 0, and its batches end by their count alone.
     virtual std::int64_t SteadyMilliseconds() const { return 0; }
+    // While held (true), memo windows shown since are painted only once they are let go (false),
+    // all together, as when they are shown at once, so that the event loop between batches answers
+    // the user without painting first. The start-up holds them until its first kFirstStartUpBatch
+    // memos are shown.
+    virtual void HoldMemoPaints(bool hold) { (void)hold; }
+    // Whether the user pressed a mouse button anywhere since the last call while memo paints are
+    // held: the start-up's batch then ends at once, so that the event loop answers the click.
+    virtual bool InputWaiting() { return false; }
 };
 
 }  // namespace kamiba

@@ -348,7 +348,7 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
     // A picture that takes longer is read on a worker thread, with the full budget; a large file is
     // read there too, a large bitmap only at the rows it needs.
     waiting_[key].push_back(Waiting{receiver, ready});
-    pool_.start([this, readKey = key, size, path, bytes, tppX = tppX_, tppY = tppY_] {
+    std::function<void()> job = [this, readKey = key, size, path, bytes, tppX = tppX_, tppY = tppY_] {
         PictureBudget budget;
         QByteArray read = bytes;
         if (read.isEmpty()) {
@@ -363,8 +363,19 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
         QMetaObject::invokeMethod(
             this, [this, readKey, decoded = std::move(decoded)] { Delivered(readKey, decoded); },
             Qt::QueuedConnection);
-    });
+    };
+    if (holdReads_)
+        heldReads_.push_back(std::move(job));
+    else
+        pool_.start(std::move(job));
     return Outcome::Later;
+}
+
+void PictureCache::HoldReads(bool hold) {
+    holdReads_ = hold;
+    if (hold) return;
+    for (std::function<void()>& job : heldReads_) pool_.start(std::move(job));
+    heldReads_.clear();
 }
 
 void PictureCache::Delivered(const Key& key, QImage image) {
@@ -407,6 +418,7 @@ void PictureCache::Keep(const Key& key, QImage& image) {
 }
 
 void PictureCache::WaitForReads() {
+    HoldReads(false);
     while (!waiting_.empty()) {
         pool_.waitForDone();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

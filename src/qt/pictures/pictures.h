@@ -110,6 +110,9 @@ public:
 
     // Waits until every read has ended and its picture is handed on (for tests and benchmarks).
     void WaitForReads();
+    // While held, reads for the worker threads wait, and start when it is let go: the start-up's
+    // first memos are all shown before their pictures are decoded.
+    void HoldReads(bool hold);
     // The bytes the pictures kept take.
     std::int64_t KeptBytes() const { return keptBytes_; }
 
@@ -143,6 +146,8 @@ private:
     std::map<Key, std::vector<Waiting>> waiting_;
     std::optional<FileBytes> measured_;
     std::map<FileIdentity, QSizeF> sizes_;
+    bool holdReads_ = false;
+    std::vector<std::function<void()>> heldReads_;
     QThreadPool pool_;
 };
 
