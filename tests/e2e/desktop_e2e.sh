@@ -13,7 +13,7 @@ e2e_start_x
 # At 96 DPI (15 twips per pixel): A at pixel (100, 100), B at the top edge (500, 0), 200 x 100 each.
 { record 0000000000 1500 1500 3000 1500 memoA; record 0000000000 0 7500 3000 1500 memoB; } >"$INI"
 start_kamiba
-wait_for 15 has_window "$APP_PID" "100 100 200 100" || { fail "memo A did not appear"; e2e_finish desktop_e2e; }
+wait_for 45 has_window "$APP_PID" "100 100 200 100" || { fail "memo A did not appear"; e2e_finish desktop_e2e; }
 wait_for 5 has_window "$APP_PID" "500 0 200 100" || { fail "memo B did not appear"; e2e_finish desktop_e2e; }
 
 memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }

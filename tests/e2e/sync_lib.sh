@@ -100,9 +100,11 @@ sync_start_engines() {
             >"$WORK/syncthing-$side.log" 2>&1 &
         PIDS+=($!)
     done
-    wait_for 30 sync_connected || {
+    # Generous: on a loaded machine (two cores, a sanitizer build) Syncthing takes long to start; a pair
+    # that connects at once passes as fast.
+    wait_for 90 sync_connected || {
         fail "the two Syncthing instances did not connect"
-        tail -20 "$WORK"/syncthing-*.log >&2
+        tail -n 20 "$WORK"/syncthing-*.log >&2
         e2e_finish "$(basename "$0" .sh)"
     }
 }
