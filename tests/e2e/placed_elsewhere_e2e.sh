@@ -19,7 +19,7 @@ cat >"$WORK/rc.xml" <<'XML'
 XML
 HOME="$WORK" openbox --sm-disable --config-file "$WORK/rc.xml" >"$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
-wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+e2e_wait_for_wm ||
     { cat "$WORK/openbox.log" >&2; fail "openbox did not start"; e2e_finish placed_elsewhere_e2e; }
 
 # Saved at pixel (100, 100), 200 x 100; shown at (500, 400).

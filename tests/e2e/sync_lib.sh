@@ -21,8 +21,7 @@ wait_for 10 env DISPLAY="$DISPLAY_B" xdpyinfo || { echo "Xvfb does not answer on
 if [ "$WM" = openbox ]; then
     DISPLAY=$DISPLAY_B HOME="$WORK" openbox --sm-disable >"$WORK/openbox-b.log" 2>&1 &
     PIDS+=($!)
-    wait_for 10 env DISPLAY="$DISPLAY_B" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        { echo "openbox did not start on B" >&2; exit 1; }
+    DISPLAY=$DISPLAY_B e2e_wait_for_wm || { echo "openbox did not start on B" >&2; exit 1; }
 fi
 
 # --- ports nothing listens on yet
