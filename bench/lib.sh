@@ -5,6 +5,8 @@
 # the source tree, call bench_start_x, and end the script's own cleanup with bench_stop_x (or set
 # `trap bench_cleanup EXIT` when the script runs nothing else of its own).
 
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/wm_wait.sh"
+
 WORK=$(mktemp -d /tmp/kamiba-bench.XXXXXX)
 INI="$WORK/KAMIBA.INI"
 XVFB_PID=

@@ -60,7 +60,7 @@ for wm in $WMS; do
         command -v openbox >/dev/null || continue
         HOME="$WORK" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
         WM_PID=$!
-        for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+        e2e_wait_for_wm || { cat "$WORK/openbox.log" >&2; echo "openbox did not start" >&2; exit 1; }
         compare openbox $COUNTS
         kill "$WM_PID"
         wait "$WM_PID" 2>/dev/null || true

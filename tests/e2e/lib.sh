@@ -32,6 +32,8 @@ fail() {
 }
 
 # Runs a command every 0.1 s until it succeeds, for at most $1 seconds.
+source "$(dirname "${BASH_SOURCE[0]}")/wm_wait.sh"
+
 wait_for() {
     local timeout=$1
     shift
@@ -72,29 +74,6 @@ e2e_start_wm() {
     e2e_wait_for_wm || { echo "openbox did not start" >&2; cat "$WORK/openbox.log" >&2; exit 1; }
 }
 
-# Waits until the window manager on DISPLAY frames new windows. Its check window is not enough:
-# openbox leaves a window mapped in the last moments of its own start-up unframed until its next
-# event comes, so a probe window is mapped, and the root window touched while it waits, until the
-# manager has framed it.
-e2e_wait_for_wm() {
-    wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
-    xev -name kamiba-wm-probe -geometry 8x8+0+0 >/dev/null 2>&1 &
-    local probe=$! tries=100 framed=1
-    while ((tries-- > 0)); do
-        local parent
-        parent=$(xwininfo -name kamiba-wm-probe -tree 2>/dev/null | grep '^  Parent window id:')
-        if [ -n "$parent" ] && [[ $parent != *"(the root window)"* ]]; then
-            framed=0
-            break
-        fi
-        xprop -root -f _KAMIBA_E2E_WAKE 32c -set _KAMIBA_E2E_WAKE "$tries" 2>/dev/null
-        sleep 0.1
-    done
-    kill "$probe" 2>/dev/null
-    wait "$probe" 2>/dev/null
-    xprop -root -remove _KAMIBA_E2E_WAKE 2>/dev/null
-    return "$framed"
-}
 
 # The ordinary user for the compositors that refuse root: when the test runs as root, "${AS_USER[@]}"
 # runs a command as the user nobody (setpriv execs it: started with &, its pid is the command's own);
