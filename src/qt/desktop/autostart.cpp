@@ -1,4 +1,4 @@
-#include "qt/autostart.h"
+#include "qt/desktop/autostart.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qt/desktop_entry_template.h"
-#include "qt/startup.h"
+#include "qt/desktop/desktop_entry_template.h"
+#include "qt/desktop/startup.h"
 
 namespace kamiba {
 

@@ -1,4 +1,4 @@
-#include "qt/fonts.h"
+#include "qt/desktop/fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "qt/font_names.h"
+#include "qt/desktop/font_names.h"
 
 namespace kamiba {
 

@@ -1,4 +1,4 @@
-#include "qt/instance_lock.h"
+#include "qt/desktop/instance_lock.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qt/instance_lock.h"
+#include "qt/desktop/instance_lock.h"
 #include "store/posix_file.h"
 
 namespace kamiba {

@@ -1,4 +1,4 @@
-#include "qt/settings_watcher.h"
+#include "qt/desktop/settings_watcher.h"
 
 #include <QFile>
 #include <QFileInfo>

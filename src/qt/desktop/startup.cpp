@@ -1,4 +1,4 @@
-#include "qt/startup.h"
+#include "qt/desktop/startup.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
 #include "store/posix_file.h"
 #include "store/settings_file.h"
 

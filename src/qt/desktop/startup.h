@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "qt/command_line.h"
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
 
 // What happens before and around the program's start: the display platform, the settings path, the
 // command line, and the texts of --help and --version.

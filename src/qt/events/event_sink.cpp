@@ -1,4 +1,4 @@
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
 
 #include "app/handlers.h"
 

@@ -1,4 +1,4 @@
-#include "qt/bus_client.h"
+#include "qt/reach/bus_client.h"
 
 #include <dbus/dbus.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/reach.h"
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
 
 namespace kamiba {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "qt/command_line.h"
+#include "qt/reach/command_line.h"
 
 // The command line's side of the bus: a start with --new, --list, --export or --raise talks to the
 // running program instead of showing memos. It needs no window system and no Qt: it speaks to the

@@ -1,4 +1,4 @@
-#include "qt/bus_service.h"
+#include "qt/reach/bus_service.h"
 
 #include <unistd.h>
 
@@ -10,8 +10,8 @@
 
 #include "app/reach.h"
 #include "model/memo_set.h"
-#include "qt/convert.h"
-#include "qt/memo_reach.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_reach.h"
 
 namespace kamiba {
 

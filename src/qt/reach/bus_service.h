@@ -5,8 +5,8 @@
 #include <QDBusVirtualObject>
 #include <QString>
 
-#include "qt/bus_types.h"
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
+#include "qt/reach/bus_types.h"
 
 // The program on the user's session bus: one object with one interface, for scripts and for the
 // command line of a second start (kamiba --new, --list, --export, --raise).

@@ -1,9 +1,9 @@
-#include "qt/bus_types.h"
+#include "qt/reach/bus_types.h"
 
 #include <QDBusMetaType>
 #include <QFile>
 
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
 
 namespace kamiba {
 

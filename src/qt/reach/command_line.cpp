@@ -1,4 +1,4 @@
-#include "qt/command_line.h"
+#include "qt/reach/command_line.h"
 
 #include <unistd.h>
 

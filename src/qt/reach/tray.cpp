@@ -1,4 +1,4 @@
-#include "qt/tray.h"
+#include "qt/reach/tray.h"
 
 #include <QAction>
 #include <QFile>
@@ -9,10 +9,10 @@
 
 #include "app/reach.h"
 #include "model/memo_set.h"
-#include "qt/convert.h"
-#include "qt/help_window.h"
-#include "qt/memo_reach.h"
-#include "qt/program_icon.h"
+#include "qt/desktop/program_icon.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/help_window.h"
+#include "qt/windows/memo_reach.h"
 
 namespace kamiba {
 

@@ -5,7 +5,7 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
 
 // The icon in the desktop's tray: its menu makes a new memo, lists and finds the memos, brings them
 // all to the front and ends the program; a left click brings every memo to the front.

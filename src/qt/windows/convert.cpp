@@ -1,4 +1,4 @@
-#include "qt/convert.h"
+#include "qt/windows/convert.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -10,8 +10,8 @@
 #include <numeric>
 
 #include "design/window_design.h"
-#include "qt/font_names.h"
-#include "qt/fonts.h"
+#include "qt/desktop/font_names.h"
+#include "qt/desktop/fonts.h"
 
 namespace kamiba {
 

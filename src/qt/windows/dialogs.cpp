@@ -1,4 +1,4 @@
-#include "qt/dialogs.h"
+#include "qt/windows/dialogs.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -24,10 +24,10 @@
 #include <array>
 
 #include "design/window_design.h"
-#include "qt/convert.h"
-#include "qt/font_names.h"
-#include "qt/program_icon.h"
-#include "qt/x11_window.h"
+#include "qt/desktop/font_names.h"
+#include "qt/desktop/program_icon.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/x11_window.h"
 
 namespace kamiba {
 

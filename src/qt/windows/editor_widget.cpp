@@ -1,4 +1,4 @@
-#include "qt/editor_widget.h"
+#include "qt/windows/editor_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "design/window_design.h"
-#include "qt/convert.h"
-#include "qt/fonts.h"
-#include "qt/program_icon.h"
-#include "qt/x11_window.h"
+#include "qt/desktop/fonts.h"
+#include "qt/desktop/program_icon.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/x11_window.h"
 
 namespace kamiba {
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "qt/event_sink.h"
-#include "qt/menu_rows.h"
-#include "qt/menus.h"
+#include "qt/events/event_sink.h"
+#include "qt/windows/menu_rows.h"
+#include "qt/windows/menus.h"
 
 class QKeyEvent;
 

@@ -1,4 +1,4 @@
-#include "qt/help_window.h"
+#include "qt/windows/help_window.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "qt/dialogs.h"
+#include "qt/windows/dialogs.h"
 
 namespace kamiba {
 

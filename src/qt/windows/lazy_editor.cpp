@@ -1,7 +1,7 @@
-#include "qt/lazy_editor.h"
+#include "qt/windows/lazy_editor.h"
 
 #include "design/window_design.h"
-#include "qt/convert.h"
+#include "qt/windows/convert.h"
 
 namespace kamiba {
 

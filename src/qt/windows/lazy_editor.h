@@ -7,8 +7,8 @@
 
 #include "design/menu_tree.h"
 #include "platform/platform.h"
-#include "qt/editor_widget.h"
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
+#include "qt/windows/editor_widget.h"
 
 namespace kamiba {
 

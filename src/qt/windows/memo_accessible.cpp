@@ -1,10 +1,10 @@
-#include "qt/memo_accessible.h"
+#include "qt/windows/memo_accessible.h"
 
 #include <QAccessibleWidget>
 
 #include "app/reach.h"
-#include "qt/convert.h"
-#include "qt/memo_widget.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_widget.h"
 
 namespace kamiba {
 

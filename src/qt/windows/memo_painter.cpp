@@ -1,10 +1,10 @@
-#include "qt/memo_painter.h"
+#include "qt/windows/memo_painter.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
-#include "qt/convert.h"
+#include "qt/windows/convert.h"
 
 namespace kamiba {
 

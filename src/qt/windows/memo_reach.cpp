@@ -1,12 +1,12 @@
-#include "qt/memo_reach.h"
+#include "qt/windows/memo_reach.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include "model/memo_set.h"
-#include "qt/convert.h"
-#include "qt/memo_window.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_window.h"
 
 namespace kamiba {
 

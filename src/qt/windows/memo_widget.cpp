@@ -1,4 +1,4 @@
-#include "qt/memo_widget.h"
+#include "qt/windows/memo_widget.h"
 
 #include <QAccessible>
 #include <QDragEnterEvent>
@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "design/window_design.h"
-#include "qt/convert.h"
-#include "qt/fonts.h"
-#include "qt/memo_accessible.h"
-#include "qt/memo_painter.h"
-#include "qt/native_move.h"
-#include "qt/x11_window.h"
+#include "qt/desktop/fonts.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_accessible.h"
+#include "qt/windows/memo_painter.h"
+#include "qt/windows/native_move.h"
+#include "qt/windows/x11_window.h"
 
 namespace kamiba {
 

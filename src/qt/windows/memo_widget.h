@@ -8,9 +8,9 @@
 
 #include "design/window_design.h"
 #include "platform/platform.h"
-#include "qt/convert.h"
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
 #include "qt/pictures/pictures.h"
+#include "qt/windows/convert.h"
 
 namespace kamiba {
 

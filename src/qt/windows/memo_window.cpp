@@ -1,10 +1,10 @@
-#include "qt/memo_window.h"
+#include "qt/windows/memo_window.h"
 
 #include <QPainter>
 
-#include "qt/convert.h"
-#include "qt/memo_painter.h"
-#include "qt/x11_window.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_painter.h"
+#include "qt/windows/x11_window.h"
 
 namespace kamiba {
 

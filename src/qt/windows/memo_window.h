@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "platform/platform.h"
-#include "qt/event_sink.h"
-#include "qt/memo_widget.h"
+#include "qt/events/event_sink.h"
 #include "qt/pictures/pictures.h"
+#include "qt/windows/memo_widget.h"
 
 namespace kamiba {
 

@@ -1,4 +1,4 @@
-#include "qt/menu_rows.h"
+#include "qt/windows/menu_rows.h"
 
 #include <QAction>
 #include <QStyle>

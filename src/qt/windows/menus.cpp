@@ -1,8 +1,8 @@
-#include "qt/menus.h"
+#include "qt/windows/menus.h"
 
 #include <QAction>
 
-#include "qt/convert.h"
+#include "qt/windows/convert.h"
 
 namespace kamiba {
 

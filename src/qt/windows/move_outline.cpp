@@ -1,4 +1,4 @@
-#include "qt/move_outline.h"
+#include "qt/windows/move_outline.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -1,4 +1,4 @@
-#include "qt/native_move.h"
+#include "qt/windows/native_move.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "qt/x11_window.h"
+#include "qt/windows/x11_window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "qt/gui_main.h"
+#include "qt/wiring/gui_main.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,17 +21,17 @@
 #include "common/cp932.h"
 #include "model/memo_set.h"
 #include "model/program.h"
-#include "qt/autostart.h"
-#include "qt/bus_client.h"
-#include "qt/bus_service.h"
-#include "qt/event_sink.h"
-#include "qt/font_names.h"
-#include "qt/fonts.h"
-#include "qt/help_window.h"
-#include "qt/language.h"
-#include "qt/qt_platform.h"
-#include "qt/startup.h"
-#include "qt/tray.h"
+#include "qt/desktop/autostart.h"
+#include "qt/desktop/font_names.h"
+#include "qt/desktop/fonts.h"
+#include "qt/desktop/language.h"
+#include "qt/desktop/startup.h"
+#include "qt/events/event_sink.h"
+#include "qt/reach/bus_client.h"
+#include "qt/reach/bus_service.h"
+#include "qt/reach/tray.h"
+#include "qt/windows/help_window.h"
+#include "qt/wiring/qt_platform.h"
 
 namespace {
 

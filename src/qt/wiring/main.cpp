@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/reach.h"
-#include "qt/bus_client.h"
-#include "qt/command_line.h"
-#include "qt/gui_main.h"
-#include "qt/settings_path.h"
+#include "qt/desktop/settings_path.h"
+#include "qt/reach/bus_client.h"
+#include "qt/reach/command_line.h"
+#include "qt/wiring/gui_main.h"
 
 // The kamiba executable: the command line and its client of the running program, without Qt; the
 // program's windows are a module it loads only when it is to show memos.

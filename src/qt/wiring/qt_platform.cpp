@@ -1,4 +1,4 @@
-#include "qt/qt_platform.h"
+#include "qt/wiring/qt_platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,13 +24,13 @@
 #include <cstdio>
 
 #include "design/window_design.h"
-#include "qt/convert.h"
-#include "qt/dialogs.h"
-#include "qt/fonts.h"
-#include "qt/memo_window.h"
-#include "qt/program_icon.h"
-#include "qt/startup.h"
-#include "qt/x11_window.h"
+#include "qt/desktop/fonts.h"
+#include "qt/desktop/program_icon.h"
+#include "qt/desktop/startup.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/dialogs.h"
+#include "qt/windows/memo_window.h"
+#include "qt/windows/x11_window.h"
 
 namespace kamiba {
 

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "qt/editor_widget.h"
-#include "qt/event_sink.h"
-#include "qt/instance_lock.h"
-#include "qt/lazy_editor.h"
-#include "qt/move_outline.h"
+#include "qt/desktop/instance_lock.h"
+#include "qt/desktop/settings_watcher.h"
+#include "qt/events/event_sink.h"
 #include "qt/pictures/pictures.h"
-#include "qt/settings_watcher.h"
+#include "qt/windows/editor_widget.h"
+#include "qt/windows/lazy_editor.h"
+#include "qt/windows/move_outline.h"
 
 namespace kamiba {
 
