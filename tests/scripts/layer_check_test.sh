@@ -98,6 +98,16 @@ rows=(
     "file in a folder without a row|extra/a.cpp|#include <string>|fail"
 )
 run_rows "rooms check" "$WORK/qt" no "$CMAKE" -DQT_LAYER_DIR="$WORK/qt" -DQT_HEADERS="$qt" -P "$ROOMS_CHECK"
+# A build that asks for a room without a row is refused, not passed unchecked.
+rm -rf "$WORK/qt"
+mkdir -p "$WORK/qt/wiring"
+printf '// one include\n#include <string>\n' >"$WORK/qt/wiring/a.cpp"
+"$CMAKE" -DQT_LAYER_DIR="$WORK/qt" -DQT_HEADERS="$qt" -DROOM=nosuch -P "$ROOMS_CHECK" >"$WORK/out" 2>&1
+if ! tr -s '\n ' '  ' <"$WORK/out" | grep -qF "has no room nosuch"; then
+    echo "FAIL: room without a row: the rooms check did not refuse it" >&2
+    cat "$WORK/out" >&2
+    FAILURES=$((FAILURES + 1))
+fi
 
 [ "$FAILURES" -eq 0 ] && echo "all $ROWS_RUN rows hold"
 exit "$FAILURES"
