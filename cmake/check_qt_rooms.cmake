@@ -4,9 +4,18 @@
 # from src/, "qt/pictures/..." or the core's "common/...") and the Qt modules. A wrong include stops
 # the build with the file and the line.
 
+# The rooms from the bottom up; none includes a room above it, and the core is reached through its
+# value folders, the platform, the model and app/ alone.
+cmake_policy(VERSION 3.25)
+
 # room | folders it may include | Qt modules it may include
 set(KAMIBA_QT_ROOMS
-    "pictures|qt/pictures common design store|QtGui QtCore")
+    "pictures|qt/pictures common design store|QtGui QtCore"
+    "events|qt/events common design store platform model app|"
+    "desktop|qt/desktop qt/events common design store|QtGui QtCore"
+    "windows|qt/windows qt/desktop qt/events qt/pictures common design store platform model app|QtWidgets QtGui QtCore"
+    "reach|qt/reach qt/windows qt/desktop qt/events common design store platform model app|QtDBus QtWidgets QtGui QtCore"
+    "wiring|qt/wiring qt/reach qt/windows qt/desktop qt/events qt/pictures common design store platform model app|QtDBus QtWidgets QtGui QtCore")
 
 if(NOT QT_LAYER_DIR OR NOT QT_HEADERS)
     message(FATAL_ERROR "check_qt_rooms.cmake needs -DQT_LAYER_DIR=<the Qt layer's folder> -DQT_HEADERS=<Qt's include folder>")
@@ -24,6 +33,25 @@ function(kamiba_line_of f text out)
 endfunction()
 
 set(failures 0)
+# Every file of the layer lies in a room: none beside the rooms, none in a folder without a row.
+set(room_names "")
+foreach(row IN LISTS KAMIBA_QT_ROOMS)
+    string(REGEX REPLACE "\\|.*" "" name "${row}")
+    list(APPEND room_names ${name})
+endforeach()
+if(ROOM AND NOT ROOM IN_LIST room_names)
+    message(FATAL_ERROR "The Qt layer has no room ${ROOM}: give it a row in KAMIBA_QT_ROOMS")
+endif()
+file(GLOB_RECURSE layer_files RELATIVE ${QT_LAYER_DIR} ${QT_LAYER_DIR}/*.cpp ${QT_LAYER_DIR}/*.h)
+foreach(f IN LISTS layer_files)
+    string(REGEX MATCH "^[^/]*/" head "${f}")
+    string(REPLACE "/" "" head "${head}")
+    list(FIND room_names "${head}" at)
+    if(NOT head OR at EQUAL -1)
+        message(SEND_ERROR "${QT_LAYER_DIR}/${f}: in no room of the Qt layer (${room_names})")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endforeach()
 foreach(row IN LISTS KAMIBA_QT_ROOMS)
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 room)

@@ -2,6 +2,12 @@
 # runs at configure time and again in every build in which a file of the room changed, before the
 # target compiles: a wrong include fails the next build with the file and the line.
 function(kamiba_check_qt_room target room)
+    # One check a room, however many targets build from it.
+    set(checked kamiba_qt_${room}_room)
+    if(TARGET ${checked})
+        add_dependencies(${target} ${checked})
+        return()
+    endif()
     set(check ${PROJECT_SOURCE_DIR}/cmake/check_qt_rooms.cmake)
     set(layer ${PROJECT_SOURCE_DIR}/src/qt)
     # Qt's include folder: the parent of QtCore's own.
@@ -26,6 +32,6 @@ function(kamiba_check_qt_room target room)
         COMMAND ${CMAKE_COMMAND} ${args} -DSTAMP=${stamp} -P ${check}
         DEPENDS ${files} ${check}
         COMMENT "Checking the includes of the ${room} room" VERBATIM)
-    add_custom_target(${target}_room DEPENDS ${stamp})
-    add_dependencies(${target} ${target}_room)
+    add_custom_target(${checked} DEPENDS ${stamp})
+    add_dependencies(${target} ${checked})
 endfunction()

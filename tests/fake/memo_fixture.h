@@ -15,12 +15,12 @@ namespace kamiba {
 
 class MemoFixture : public ProgramFixture {
 protected:
-    // Writes these records and starts the program on them.
-    void StartWith(const std::vector<std::string>& records) {
+    // Writes these records and starts the program on them with this command line.
+    void StartWith(const std::vector<std::string>& records, const std::string& commandLine = "") {
         std::string file;
         for (const auto& r : records) file += r;
         WriteSettings(file);
-        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Start(commandLine));
     }
 
     // Right-click on a memo's text and choose an item of the pop-up menu (nothing: dismiss it).

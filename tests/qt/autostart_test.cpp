@@ -1,4 +1,4 @@
-#include "qt/autostart.h"
+#include "qt/desktop/autostart.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "qt/startup.h"
+#include "qt/desktop/startup.h"
 
 namespace kamiba {
 namespace {

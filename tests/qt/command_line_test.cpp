@@ -1,6 +1,6 @@
 // The command line read in-process: the options' table, the usage and help texts, the messages in
 // the user's language, and how the client names and finds the program of a settings file.
-#include "qt/command_line.h"
+#include "qt/reach/command_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "qt/instance_lock.h"
-#include "qt/settings_path.h"
+#include "qt/desktop/instance_lock.h"
+#include "qt/desktop/settings_path.h"
 
 namespace kamiba {
 namespace {

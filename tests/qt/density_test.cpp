@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "qt/convert.h"
-#include "qt/memo_window.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/convert.h"
+#include "qt/windows/memo_window.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

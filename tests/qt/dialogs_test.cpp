@@ -1,4 +1,4 @@
-#include "qt/dialogs.h"
+#include "qt/windows/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@
 #include <string>
 
 #include "appearance/picture_commands.h"
-#include "qt/editor_widget.h"
-#include "qt/font_names.h"
-#include "qt/qt_platform.h"
+#include "qt/desktop/font_names.h"
+#include "qt/windows/editor_widget.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

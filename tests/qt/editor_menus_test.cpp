@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
-#include "qt/editor_widget.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/editor_widget.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

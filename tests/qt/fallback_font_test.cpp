@@ -5,8 +5,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include "qt/convert.h"
-#include "qt/fonts.h"
+#include "qt/desktop/fonts.h"
+#include "qt/windows/convert.h"
 
 namespace kamiba {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt/font_names.h"
+#include "qt/desktop/font_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qt/fonts.h"
+#include "qt/desktop/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "qt/convert.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/convert.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 
 namespace kamiba {

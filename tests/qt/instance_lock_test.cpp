@@ -1,5 +1,5 @@
 // One instance per settings file, however the file is named and whatever the environment says.
-#include "qt/instance_lock.h"
+#include "qt/desktop/instance_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "qt/startup.h"
+#include "qt/desktop/startup.h"
 #include "store/settings_file.h"
 
 namespace kamiba {

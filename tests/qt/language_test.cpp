@@ -1,4 +1,4 @@
-#include "qt/language.h"
+#include "qt/desktop/language.h"
 
 #include <gtest/gtest.h>
 

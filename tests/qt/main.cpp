@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qt/dialogs.h"
-#include "qt/font_names.h"
-#include "qt/fonts.h"
-#include "qt/instance_lock.h"
+#include "qt/desktop/font_names.h"
+#include "qt/desktop/fonts.h"
+#include "qt/desktop/instance_lock.h"
+#include "qt/windows/dialogs.h"
 
 namespace {
 

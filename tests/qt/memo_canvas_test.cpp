@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "qt/memo_window.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/memo_window.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

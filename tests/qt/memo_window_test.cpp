@@ -1,4 +1,4 @@
-#include "qt/memo_window.h"
+#include "qt/windows/memo_window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <string>
 
 #include "pictures/picture_corpus.h"
-#include "qt/convert.h"
-#include "qt/fonts.h"
-#include "qt/qt_platform.h"
+#include "qt/desktop/fonts.h"
+#include "qt/windows/convert.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

@@ -18,10 +18,10 @@
 #include "design/window_design.h"
 #include "model/program.h"
 #include "pictures/picture_corpus.h"
-#include "qt/editor_widget.h"
-#include "qt/event_sink.h"
-#include "qt/memo_window.h"
-#include "qt/qt_platform.h"
+#include "qt/events/event_sink.h"
+#include "qt/windows/editor_widget.h"
+#include "qt/windows/memo_window.h"
+#include "qt/wiring/qt_platform.h"
 #include "recording_sink.h"
 
 namespace kamiba {

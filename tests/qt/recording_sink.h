@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/event_sink.h"
+#include "qt/events/event_sink.h"
 
 namespace kamiba {
 

@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <memory>
 
-#include "qt/memo_widget.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/memo_widget.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 #include "recording_sink.h"
 

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "pictures/picture_corpus.h"
-#include "qt/convert.h"
+#include "qt/desktop/startup.h"
 #include "qt/pictures/pictures.h"
-#include "qt/qt_platform.h"
-#include "qt/startup.h"
+#include "qt/reach/command_line.h"
+#include "qt/windows/convert.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 
 namespace kamiba {

@@ -1,5 +1,5 @@
 // The settings file replaced behind the program reaches it through the gate, once it has settled.
-#include "qt/settings_watcher.h"
+#include "qt/desktop/settings_watcher.h"
 
 #include <gtest/gtest.h>
 

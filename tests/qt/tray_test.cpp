@@ -1,5 +1,5 @@
 // The tray icon's menu, built from the memos of a real program on the Qt platform (offscreen).
-#include "qt/tray.h"
+#include "qt/reach/tray.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "app/handlers.h"
 #include "model/program.h"
-#include "qt/help_window.h"
-#include "qt/memo_reach.h"
-#include "qt/memo_widget.h"
-#include "qt/program_icon.h"
-#include "qt/qt_platform.h"
+#include "qt/desktop/program_icon.h"
+#include "qt/windows/help_window.h"
+#include "qt/windows/memo_reach.h"
+#include "qt/windows/memo_widget.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 
 namespace kamiba {

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "qt/memo_widget.h"
-#include "qt/qt_platform.h"
+#include "qt/windows/memo_widget.h"
+#include "qt/wiring/qt_platform.h"
 #include "qt_test_helpers.h"
 
 namespace kamiba {

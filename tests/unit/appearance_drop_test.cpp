@@ -15,12 +15,8 @@ namespace {
 
 class DropTest : public MemoFixture {
 protected:
-    void StartDropping(const std::vector<std::string>& records) {
-        std::string file;
-        for (const auto& r : records) file += r;
-        WriteSettings(file);
-        ASSERT_TRUE(Start("/drop"));
-    }
+    // The program started with the drop switch, which lets files be dropped on memos.
+    void StartDropping(const std::vector<std::string>& records) { StartWith(records, "/drop"); }
     void Drop(int slot, const std::vector<std::string>& paths) { OnFilesDropped(*program, slot, paths); }
 };
 
