@@ -100,7 +100,7 @@ void ShowFilePicture(Program& p, int slot, const std::string& path) {
         ClearMemoPicture(p, slot);
         return;
     }
-    if (!LoadMemoPicture(p, slot)) m.image1.tag = path;
+    if (!ReadMemoPicture(p, slot)) m.image1.tag = path;
 }
 
 void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t hash) {
