@@ -48,7 +48,7 @@ constexpr MemoParts operator|(MemoPart a, MemoPart b) {
 
 // Every part, in the order a window is told them.
 inline constexpr MemoPart kMemoPartList[] = {
-    MemoPart::Place, MemoPart::Content,   MemoPart::BackColour, MemoPart::Font,
+    MemoPart::Place,      MemoPart::Content,   MemoPart::BackColour, MemoPart::Font,
     MemoPart::TextColour, MemoPart::Alignment, MemoPart::Text,       MemoPart::Picture,
 };
 
