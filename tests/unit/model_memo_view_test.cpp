@@ -20,10 +20,14 @@ namespace {
 
 std::string PartName(MemoPart part) {
     static const std::pair<MemoPart, const char*> kNames[] = {
-        {MemoPart::Place, "place"},           {MemoPart::Content, "content"},
-        {MemoPart::BackColour, "back colour"}, {MemoPart::Font, "font"},
-        {MemoPart::TextColour, "text colour"}, {MemoPart::Alignment, "alignment"},
-        {MemoPart::Text, "text"},             {MemoPart::Picture, "picture"},
+        {MemoPart::Place, "place"},
+        {MemoPart::Content, "content"},
+        {MemoPart::BackColour, "back colour"},
+        {MemoPart::Font, "font"},
+        {MemoPart::TextColour, "text colour"},
+        {MemoPart::Alignment, "alignment"},
+        {MemoPart::Text, "text"},
+        {MemoPart::Picture, "picture"},
     };
     for (const auto& [named, name] : kNames) {
         if (named == part) return name;
@@ -85,7 +89,8 @@ protected:
     // Answers for whatever a command asks: every dialog, prompt and the clipboard give something new.
     void QueueAnswers() {
         for (int i = 0; i < 2; ++i) {
-            platform.fontAnswers.push_back(FontChoice{MemoFont{"IPAexGothic", 16, true, true, true, true}, 0x123456});
+            platform.fontAnswers.push_back(
+                FontChoice{MemoFont{"IPAexGothic", 16, true, true, true, true}, 0x123456});
             platform.colorAnswers.push_back(Rgb{0x00AA55});
             platform.fileAnswers.push_back(kPictureChosen);
             platform.inputAnswers.push_back("1999/12");
@@ -169,8 +174,16 @@ TEST_F(WindowFollowsRecord, APlaceChangedTellsThePlaceAloneAndOnlyToTheMemosItMo
         bool onlyMemo0;
     };
     const Row rows[] = {
-        {"a drag of the text", [this] { DragLabel(0, 300, 300, {{900, 600}}); }, true},
-        {"a resize by the right bottom corner", [this] { DragBand(0, 2990, 1490, {{3600, 2000}}); }, true},
+        {"a drag of the text",
+         [this] {
+             DragLabel(0, 300, 300, {{900, 600}});
+         },
+         true},
+        {"a resize by the right bottom corner",
+         [this] {
+             DragBand(0, 2990, 1490, {{3600, 2000}});
+         },
+         true},
         {"an arrangement", [this] { OnMenuCommand(*program, MenuItem::M_FILE_NARABI_LN); }, false},
         {"one width for all", [this] { OnMenuCommand(*program, MenuItem::M_FILE_NARABI_W); }, false},
     };
@@ -255,9 +268,18 @@ const EventRow kEvents[] = {
          t.Fake().now.minute += 1;
          OnTick(t.P());
      }},
-    {"aDragOfTheText", [](EveryEvent& t) { t.DragText(300, 300, {{900, 600}}); }},
-    {"aResizeByTheRightBottomCorner", [](EveryEvent& t) { t.DragEdge(2990, 1490, {{3600, 2000}}); }},
-    {"aResizeByTheLeftTopCorner", [](EveryEvent& t) { t.DragEdge(10, 10, {{-600, -300}}); }},
+    {"aDragOfTheText",
+     [](EveryEvent& t) {
+         t.DragText(300, 300, {{900, 600}});
+     }},
+    {"aResizeByTheRightBottomCorner",
+     [](EveryEvent& t) {
+         t.DragEdge(2990, 1490, {{3600, 2000}});
+     }},
+    {"aResizeByTheLeftTopCorner",
+     [](EveryEvent& t) {
+         t.DragEdge(10, 10, {{-600, -300}});
+     }},
     {"aTextFileDropped",
      [](EveryEvent& t) {
          t.P().AcceptDroppedFiles = true;
@@ -282,7 +304,8 @@ const EventRow kEvents[] = {
          std::string file = FullRecord("0002000000", 1500, 900, 2500, 1800, "よそで書いた", "IPAMincho", 20,
                                        false, 4210752, 16777215, kPictureChosen);
          file += kRecords[1] + kRecords[2];
-         file += FullRecord("0000000000", 300, 300, 1800, 900, "新しい", "IPAGothic", 9, false, 8454143, 0, "");
+         file +=
+             FullRecord("0000000000", 300, 300, 1800, 900, "新しい", "IPAGothic", 9, false, 8454143, 0, "");
          t.Behind(file);
      }},
     {"theEditorOpenedAndClosed",
@@ -302,7 +325,9 @@ TEST_P(EveryEvent, LeavesEveryWindowShowingItsRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, EveryEvent, ::testing::ValuesIn(kEvents),
-                         [](const ::testing::TestParamInfo<EventRow>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<EventRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace kamiba

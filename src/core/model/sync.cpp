@@ -117,8 +117,9 @@ void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t has
         m.image1.tag = path;
         ShowFilePicture(p, slot, path);
     }
-    SyncMemoWindow(p, slot);
-    m.window->Repaint();
+    // A memo that a start-up in batches has not shown yet keeps no window: its batch shows it.
+    ShowMemoParts(m, kAllMemoParts);
+    if (m.window) m.window->Repaint();
     m.synced = true;
     m.syncedHash = hash;
 }
