@@ -48,21 +48,27 @@ FakeMemoWindow::~FakeMemoWindow() {
 
 void FakeMemoWindow::SetGeometry(const TwipRect& rect) {
     geometry = rect;
+    placedInPixels = false;
+    ++calls;
 }
 
 void FakeMemoWindow::SetPixelGeometry(int left, int top, int width, int height) {
     pixelGeometry = PixelRect{left, top, left + width, top + height};
+    placedInPixels = true;
+    ++calls;
 }
 
 bool FakeMemoWindow::AskPixelGeometry(int left, int top, int width, int height) {
     if (!answersMoves) return MemoWindow::AskPixelGeometry(left, top, width, height);
     askedGeometry = PixelRect{left, top, left + width, top + height};
+    ++calls;
     return true;
 }
 
 void FakeMemoWindow::ClearCanvas() {
     ++canvasClears;
     canvas.ops.clear();
+    ++calls;
 }
 
 TwipSize FakeEditor::ClientSize() const {

@@ -53,34 +53,68 @@ public:
     void SetPixelGeometry(int left, int top, int width, int height) override;
     bool AskPixelGeometry(int left, int top, int width, int height) override;
     std::optional<PixelPoint> ShownTopLeft() const override { return shownAt; }
-    void Show() override { visible = true; }
-    void Hide() override { visible = false; }
+    void Show() override {
+        visible = true;
+        ++calls;
+    }
+    void Hide() override {
+        visible = false;
+        ++calls;
+    }
     void SetBackColor(Rgb colour) override {
         backColor = colour;
         ++colourSets;
+        ++calls;
     }
     void SetText(const std::string& t) override {
         text = t;
         ++textSets;
+        ++calls;
     }
     void SetTextColor(Rgb colour) override {
         textColor = colour;
         ++colourSets;
+        ++calls;
     }
-    void SetFont(const MemoFont& f) override { font = f; }
-    void SetAlignment(Alignment a) override { alignment = a; }
-    void SetContentRect(const TwipRect& rect) override { contentRect = rect; }
-    void SetPicture(const std::string& path) override { picture = path; }
-    void Repaint() override { ++repaints; }
-    void SetTopmost(bool on) override { topmost = on; }
-    void SetPointer(PointerShape shape) override { pointer = shape; }
-    void SetAcceptDrops(bool on) override { acceptDrops = on; }
+    void SetFont(const MemoFont& f) override {
+        font = f;
+        ++calls;
+    }
+    void SetAlignment(Alignment a) override {
+        alignment = a;
+        ++calls;
+    }
+    void SetContentRect(const TwipRect& rect) override {
+        contentRect = rect;
+        ++calls;
+    }
+    void SetPicture(const std::string& path) override {
+        picture = path;
+        ++calls;
+    }
+    void Repaint() override {
+        ++repaints;
+        ++calls;
+    }
+    void SetTopmost(bool on) override {
+        topmost = on;
+        ++calls;
+    }
+    void SetPointer(PointerShape shape) override {
+        pointer = shape;
+        ++calls;
+    }
+    void SetAcceptDrops(bool on) override {
+        acceptDrops = on;
+        ++calls;
+    }
     void ClearCanvas() override;
     MemoPainter& Canvas() override { return canvas; }
 
     int slot;
     TwipRect geometry;
     std::optional<PixelRect> pixelGeometry;  // the last SetPixelGeometry, as left/top/right/bottom
+    bool placedInPixels = false;             // the last placing was SetPixelGeometry, not SetGeometry
     std::optional<PixelPoint> shownAt;       // where a window manager shows the window, when a test says
     // Whether the window answers a move later (OnMemoMoveAnswered, sent by the test) and the move it
     // was asked last, as left/top/right/bottom; otherwise it is placed at once.
@@ -102,6 +136,7 @@ public:
     FakePainter canvas;
     int textSets = 0;    // calls of SetText
     int colourSets = 0;  // calls of SetBackColor and SetTextColor
+    int calls = 0;       // every call that tells the window something (not the questions, not Canvas)
 
 private:
     std::shared_ptr<std::vector<FakeMemoWindow*>> registry_;

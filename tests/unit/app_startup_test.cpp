@@ -185,6 +185,41 @@ TEST_F(StartUpTest, ManyMemosAreShownInBatchesAndTheRestOfTheStartUpFollowsTheLa
         << "/right did not arrange the memos after the last batch";
 }
 
+// A memo of a later batch that another computer changed meanwhile (its file read in by a save during
+// the batches) keeps no window until its batch, which shows it with the record as it now is.
+TEST_F(StartUpTest, AMemoChangedElsewhereBeforeItsBatchIsShownByItWithItsNewText) {
+    const int count = kFirstStartUpBatch + 20;
+    const int late = kFirstStartUpBatch + 5;
+    const auto file = [&](const std::string& lateText) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text +=
+                Record(i == late ? lateText : "m" + std::to_string(i), 10 * i, 100, 1500, 750, "0000000000");
+        return text;
+    };
+    WriteSettings(file("m" + std::to_string(late)));
+    platform.batchStartUp = true;
+    ASSERT_TRUE(Start(""));
+    ASSERT_EQ(Window(late), nullptr);
+
+    platform.ReplaceSettingsBehind(EncodeCp932(file("changed there")).bytes);
+    // A drag of a memo shown already saves, and a save reads the changed file in first.
+    OnLabelMouseDown(*program, 1, MouseButton::Left, 0, 0, 0);
+    OnLabelMouseMove(*program, 1, 1, 0, 150, 150);
+    OnLabelMouseUp(*program, 1, MouseButton::Left, 0, 150, 150);
+    EXPECT_EQ(MemoAt(late).label1.caption, "changed there");
+    EXPECT_EQ(Window(late), nullptr) << "the memo got a window before its batch";
+
+    while (program->StartUpNext >= 0) {
+        const int asked = platform.batchRequests;
+        OnStartUpBatch(*program);
+        if (platform.batchRequests == asked) break;
+    }
+    ASSERT_NE(Window(late), nullptr);
+    EXPECT_TRUE(Window(late)->visible) << "the memo changed elsewhere never came on the screen";
+    EXPECT_EQ(Window(late)->text, "changed there");
+}
+
 // A batch whose windows come slowly ends before its count, so that the memos shown answer between
 // batches; the memos after it come in the next.
 TEST_F(StartUpTest, ASlowBatchEndsEarlyAndTheNextGoesOn) {

@@ -127,7 +127,7 @@ void ApplyEditorToMemo(Program& p) {
         ClearMemoPicture(p, p.CurrentMemo);
     } else {
         m->image1.tag = p.Editor.picturePath;
-        LoadMemoPicture(p, p.CurrentMemo);
+        ReadMemoPicture(p, p.CurrentMemo);
     }
 
     SyncMemoWindow(p, p.CurrentMemo);

@@ -19,23 +19,20 @@ namespace {
 void ApplyFont(Memo& m, const FontChoice& choice) {
     m.label1.font = choice.font;
     SetOwnColours(m, choice.colour, std::nullopt);
-    if (m.window) {
-        m.window->SetFont(m.label1.font);
-        m.window->SetTextColor(m.label1.foreColor);
-    }
+    ShowMemoParts(m, MemoPart::Font | MemoPart::TextColour);
 }
 
 // While macro execution is on the colour is recorded in the hidden label too (the file keeps it, and
 // switching macro execution off keeps it), and a blinking memo shows it in its present phase.
 void ApplyTextColour(Memo& m, Rgb colour) {
     SetOwnColours(m, colour, std::nullopt);
-    if (m.window) m.window->SetTextColor(m.label1.foreColor);
+    ShowMemoParts(m, MemoPart::TextColour);
 }
 
 // The background and, for the 3D look, its raised frame drawn again over the new colour.
 void ApplyBackColour(Program& p, int slot, Memo& m, Rgb colour) {
     SetOwnColours(m, std::nullopt, colour);
-    if (m.window) m.window->SetBackColor(m.backColor);
+    ShowMemoParts(m, MemoPart::BackColour);
     if (!OptionIs(m.label1.tag, opt::kFlat, "1")) DrawRaisedFrame(p, slot);
 }
 
@@ -129,7 +126,7 @@ void AlignMemoCommand(Program& p, Alignment alignment) {
     ApplyAlignmentChecks(p, alignment);
     SetOption(options, opt::kAlignment, AlignmentOption(alignment));
     m->label1.alignment = alignment;
-    if (m->window) m->window->SetAlignment(alignment);
+    ShowMemoParts(*m, MemoPart::Alignment);
     m->label1.tag = std::move(options);
     SaveAllMemos(p);
 }

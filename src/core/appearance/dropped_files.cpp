@@ -91,7 +91,7 @@ void LoadTextFileIntoMemo(Program& p, int slot, const std::string& path) {
     PushUndoCopy(p);
     Memo& m = SlotMemo(p, slot);
     IncomingText(m) = ReplaceDoubleQuotes(DroppedFileText(*bytes));
-    SyncMemoWindow(p, slot);
+    ShowMemoParts(m, MemoPart::Text);
 }
 
 }  // namespace

@@ -32,19 +32,22 @@ std::int32_t RoundTwips(double v) {
 }
 
 // Loads the current memo's picture again for its own size; false when there is none to work from.
-// A file that has gone since is forgotten, and that is saved.
+// A file that has gone since is forgotten, and that is saved. The window hears of the picture with
+// the new size (ResizeMemo), or at once when there is none.
 bool ReloadForSize(Program& p, Memo& m) {
     if (m.image1.tag.empty()) return false;
-    if (!LoadMemoPicture(p, p.CurrentMemo) || m.image1.width <= 0 || m.image1.height <= 0) {
+    if (!ReadMemoPicture(p, p.CurrentMemo) || m.image1.width <= 0 || m.image1.height <= 0) {
+        ShowMemoParts(m, MemoPart::Picture);
         if (m.image1.tag.empty()) SaveAllMemos(p);
         return false;
     }
     return true;
 }
 
+// The picture is read again at the memo's new size, once.
 void ResizeMemo(Program& p, Memo& m, std::int32_t width, std::int32_t height) {
     SetMemoGeometry(m, TwipRect{m.left, m.top, width, height});
-    SyncMemoWindow(p, p.CurrentMemo);
+    ShowMemoParts(m, kMemoGeometry | MemoPart::Picture);
     SaveAllMemos(p);
 }
 

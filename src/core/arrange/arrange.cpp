@@ -26,7 +26,7 @@ int SlotOfKey(const std::string& key, std::size_t slotWidth) {
 void MoveMemo(Memo& m, const TwipRect& screen, std::int32_t left, std::int32_t top) {
     m.left = screen.left + left;
     m.top = screen.top + top;
-    if (m.window) m.window->SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
+    ShowMemoParts(m, MemoPart::Place);
 }
 
 // The walk of every placement routine: place(memo) for each item whose slot is still in use.

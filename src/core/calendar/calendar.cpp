@@ -20,7 +20,7 @@ namespace {
 
 void ShowText(Memo& m, const std::string& text) {
     m.label1.caption = text;
-    if (m.window) m.window->SetText(text);
+    ShowMemoParts(m, MemoPart::Text);
 }
 
 std::string ThisMonthCalendar(const Program& p) {

@@ -28,7 +28,7 @@ void RefreshClocks(Program& p) {
         if (m.label1.caption == *line) return;
         m.label1.caption = *line;
         MarkMemoChanged(p, slot);
-        if (m.window) m.window->SetText(*line);
+        ShowMemoParts(m, MemoPart::Text);
     });
 }
 

@@ -19,7 +19,7 @@ std::string IncomingClipboardText(Program& p) {
 // The shown text follows a change of the shown label at once; a change of a macro memo's source
 // shows at the next macro refresh.
 void ShowIncomingText(Memo& m) {
-    if (!MacroOn(m) && m.window) m.window->SetText(m.label1.caption);
+    if (!MacroOn(m)) ShowMemoParts(m, MemoPart::Text);
 }
 
 }  // namespace

@@ -96,12 +96,14 @@ void RefreshMacroMemos(Program& p) {
         std::optional<std::string> shown = ExpandMacros(p, slot, source);
         if (!shown) return;
         // Only what really changed goes to the window, so an unchanged memo costs nothing on screen.
+        MemoParts changed;
         if (*shown != m.label1.caption) {
             m.label1.caption = std::move(*shown);
-            if (m.window) m.window->SetText(m.label1.caption);
+            changed |= MemoPart::Text;
         }
-        if (m.window && m.backColor != back) m.window->SetBackColor(m.backColor);
-        if (m.window && m.label1.foreColor != fore) m.window->SetTextColor(m.label1.foreColor);
+        if (m.backColor != back) changed |= MemoPart::BackColour;
+        if (m.label1.foreColor != fore) changed |= MemoPart::TextColour;
+        ShowMemoParts(m, changed);
     });
 }
 
@@ -116,7 +118,7 @@ void AppendMacroTemplate(Program& p, std::string_view target, std::string_view t
             m->label2.caption += added;
         } else {
             m->label1.caption += added;
-            if (m->window) m->window->SetText(m->label1.caption);
+            ShowMemoParts(*m, MemoPart::Text);
         }
     }
     SaveAllMemos(p);
@@ -159,11 +161,7 @@ void RunMacroCommand(Program& p) {
             m->label1.caption = m->label2.caption;
             m->label1.foreColor = m->label2.foreColor;
             m->backColor = m->label2.backColor;
-            if (m->window) {
-                m->window->SetText(m->label1.caption);
-                m->window->SetTextColor(m->label1.foreColor);
-                m->window->SetBackColor(m->backColor);
-            }
+            ShowMemoParts(*m, MemoPart::Text | MemoPart::TextColour | MemoPart::BackColour);
         } else {
             SetOption(m->label1.tag, opt::kMacro, "1");
             p.Menus.SetChecked(MenuItem::RUN_MACRO, true);

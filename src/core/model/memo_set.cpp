@@ -134,22 +134,12 @@ TwipRect ContentRectOf(const MemoFields& m) {
 
 void ApplyMemoGeometry(Memo& m, const TwipRect& rect) {
     SetMemoGeometry(m, rect);
-    if (!m.window) return;
-    m.window->SetGeometry(rect);
-    m.window->SetContentRect(ContentRectOf(m));
+    ShowMemoParts(m, kMemoGeometry);
 }
 
 void SyncMemoWindow(Program& p, int slot) {
-    Memo& m = SlotMemo(p, slot);
-    MemoWindow& w = EnsureMemoWindow(p, slot);
-    w.SetGeometry(TwipRect{m.left, m.top, m.width, m.height});
-    w.SetContentRect(ContentRectOf(m));
-    w.SetBackColor(m.backColor);
-    w.SetFont(m.label1.font);
-    w.SetTextColor(m.label1.foreColor);
-    w.SetAlignment(m.label1.alignment);
-    w.SetText(m.label1.caption);
-    w.SetPicture(m.image1.shown);
+    EnsureMemoWindow(p, slot);
+    ShowMemoParts(SlotMemo(p, slot), kAllMemoParts);
 }
 
 void MarkMemoChanged(Program& p, int slot) {
@@ -304,8 +294,8 @@ int ShowLoadedMemos(Program& p, int from, int count) {
         Memo& m = SlotMemo(p, slot);
         // A memo made or removed meanwhile is left as it is.
         if (!m.InUse() || m.window) continue;
-        EnsureMemoWindow(p, slot);
-        if (!m.image1.tag.empty()) LoadMemoPicture(p, slot);
+        // The picture's record first: the window then hears of it once, after its text area.
+        if (!m.image1.tag.empty()) ReadMemoPicture(p, slot);
         SyncMemoWindow(p, slot);
         m.window->Show();
         ++shown;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/memo_view.h"
 #include "model/program.h"
 
 namespace kamiba {
@@ -109,11 +110,12 @@ void SetMemoGeometry(MemoFields& m, const TwipRect& rect);
 // as the file gave it).
 TwipRect ContentRectOf(const MemoFields& m);
 
-// New outer geometry for a memo and, when it has one, its window, with the text area laid out inside
-// the band.
+// New outer geometry for a memo and, when it has one, its window (kMemoGeometry), with the text area
+// laid out inside the band.
 void ApplyMemoGeometry(Memo& m, const TwipRect& rect);
 
-// Sends every shown property of the memo (geometry, colours, font, text, alignment, picture) to its window.
+// Creates the slot's window when it has none and tells it every part of the record (ShowMemoParts with
+// kAllMemoParts): for a window made or a record taken whole (start-up, undo, the editor, a file).
 void SyncMemoWindow(Program& p, int slot);
 
 // Told how a save ended: after the write, on the event thread, before a failure is shown.

@@ -4,7 +4,7 @@
 
 namespace kamiba {
 
-bool LoadMemoPicture(Program& p, int slot) {
+bool ReadMemoPicture(Program& p, int slot) {
     if (!SlotExists(p, slot)) return false;
     Memo& m = SlotMemo(p, slot);
     std::optional<TwipSize> size;
@@ -20,15 +20,20 @@ bool LoadMemoPicture(Program& p, int slot) {
         m.image1.width = 0;
         m.image1.height = 0;
     }
-    if (m.window) SyncMemoWindow(p, slot);
     return size.has_value();
+}
+
+bool LoadMemoPicture(Program& p, int slot) {
+    const bool loaded = ReadMemoPicture(p, slot);
+    if (SlotExists(p, slot)) ShowMemoParts(SlotMemo(p, slot), MemoPart::Picture);
+    return loaded;
 }
 
 void ClearMemoPicture(Program& p, int slot) {
     if (!SlotExists(p, slot)) return;
     Memo& m = SlotMemo(p, slot);
     m.image1 = MemoImage1{};
-    if (m.window) m.window->SetPicture({});
+    ShowMemoParts(m, MemoPart::Picture);
 }
 
 }  // namespace kamiba

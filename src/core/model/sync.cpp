@@ -100,7 +100,7 @@ void ShowFilePicture(Program& p, int slot, const std::string& path) {
         ClearMemoPicture(p, slot);
         return;
     }
-    if (!LoadMemoPicture(p, slot)) m.image1.tag = path;
+    if (!ReadMemoPicture(p, slot)) m.image1.tag = path;
 }
 
 void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t hash) {
@@ -117,8 +117,9 @@ void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t has
         m.image1.tag = path;
         ShowFilePicture(p, slot, path);
     }
-    SyncMemoWindow(p, slot);
-    m.window->Repaint();
+    // A memo that a start-up in batches has not shown yet keeps no window: its batch shows it.
+    ShowMemoParts(m, kAllMemoParts);
+    if (m.window) m.window->Repaint();
     m.synced = true;
     m.syncedHash = hash;
 }

@@ -112,9 +112,11 @@ void ResizeStep(Program& p, Memo& m, int x, int y) {
         ApplyMemoGeometry(m, own);
         return;
     }
+    // The window stays where the window manager shows it, which is not the record's place: only the
+    // text area follows the record.
     SetMemoGeometry(m, own);
     m.window->SetGeometry(shown);
-    m.window->SetContentRect(ContentRectOf(m));
+    ShowMemoParts(m, MemoPart::Content);
 }
 
 // The memo lands on whole pixels; its twips follow from them (the first twip of each pixel, so that

@@ -101,7 +101,7 @@ void PutBackUndoCopy(Program& p) {
     m.label1.font.italic = c.label1.font.italic;
     m.label1.foreColor = c.label1.foreColor;
     m.image1.tag = c.image1.tag;
-    LoadMemoPicture(p, slot);
+    ReadMemoPicture(p, slot);
 
     SyncMemoWindow(p, slot);
     m.window->Show();
