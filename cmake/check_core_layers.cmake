@@ -1,7 +1,8 @@
 # The layer rule of the core, run by `cmake -P` as part of every build (and once at configure time):
 #   cmake -DCORE_DIR=src/core -DSTAMP=file -P check_core_layers.cmake
 # A file may include its own folder and the folders before it, never one after it; pure pieces
-# include only the value layers; no Qt header and no `..` in an include path anywhere in the core.
+# include only the value layers; a folder's private header is included from that folder only; no Qt
+# header and no `..` in an include path anywhere in the core.
 # A wrong edge stops the build with the file and the line.
 
 # The layers, lowest first: the features above the placement routines use only features listed
@@ -13,6 +14,10 @@ set(KAMIBA_CORE_LAYERS common design store platform model placement
 set(KAMIBA_CORE_PURE_FILES macro/macro_language.h macro/macro_language.cpp
     calendar/text_calendar.h calendar/text_calendar.cpp)
 set(KAMIBA_CORE_PURE_ALLOWED common design store)
+
+# Headers private to their folder: only the files of that folder include them. The settings file's
+# value syntax and its record's field table are the store's own.
+set(KAMIBA_CORE_FOLDER_PRIVATE store/value_syntax.h store/record_fields.h)
 
 if(NOT CORE_DIR)
     message(FATAL_ERROR "check_core_layers.cmake needs -DCORE_DIR=<the core's folder>")
@@ -49,12 +54,17 @@ foreach(f IN LISTS core_files)
         if(target_rank GREATER own_rank)
             message(FATAL_ERROR "${rel} includes ${target}/, a layer above ${own}/ (${line})")
         endif()
+        string(REGEX MATCH "\"([^\"]+)\"" _ ${line})
+        set(included ${CMAKE_MATCH_1})
+        list(FIND KAMIBA_CORE_FOLDER_PRIVATE ${included} private)
+        if(NOT private EQUAL -1 AND NOT target STREQUAL own)
+            message(FATAL_ERROR "${rel} includes ${included}, which only ${target}/ may include (${line})")
+        endif()
         if(NOT pure EQUAL -1)
             list(FIND KAMIBA_CORE_PURE_ALLOWED ${target} allowed)
-            string(REGEX MATCH "\"([^\"]+)\"" _ ${line})
-            list(FIND KAMIBA_CORE_PURE_FILES ${CMAKE_MATCH_1} pure_target)
+            list(FIND KAMIBA_CORE_PURE_FILES ${included} pure_target)
             if(allowed EQUAL -1 AND pure_target EQUAL -1)
-                message(FATAL_ERROR "${rel} is a pure piece but includes ${CMAKE_MATCH_1}")
+                message(FATAL_ERROR "${rel} is a pure piece but includes ${included}")
             endif()
         endif()
     endforeach()

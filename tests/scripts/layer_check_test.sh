@@ -25,6 +25,8 @@ rows=(
     "folder outside the layers|extra/a.cpp|#include <string>|fail"
     "pure piece sees the model|macro/macro_language.cpp|#include \"model/b.h\"|fail"
     "pure piece sees a value layer|macro/macro_language.cpp|#include \"store/b.h\"|pass"
+    "folder's private header from its folder|store/a.cpp|#include \"store/record_fields.h\"|pass"
+    "folder's private header from a higher layer|model/a.cpp|#include \"store/value_syntax.h\"|fail"
 )
 
 # run_rows what tree lines command...: each row of the array `rows` as one file (the include on its

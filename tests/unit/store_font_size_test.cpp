@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/settings_format.h"
+#include "store/settings_reader.h"
 
 namespace kamiba {
 namespace {

@@ -14,6 +14,7 @@
 
 #include "common/text.h"
 #include "store/settings_file.h"
+#include "store/value_syntax.h"
 #include "unit/file_bytes.h"
 
 namespace kamiba {

@@ -15,7 +15,8 @@
 #include "store/conflict_copies.h"
 #include "store/option_string.h"
 #include "store/record_identity.h"
-#include "store/settings_format.h"
+#include "store/settings_charset.h"
+#include "store/settings_reader.h"
 #include "store/sync_state.h"
 
 namespace kamiba {

@@ -9,10 +9,12 @@
 
 #include "store/memo.h"
 #include "store/posix_file.h"
-#include "store/settings_format.h"
+#include "store/settings_encoder.h"
+#include "store/settings_reader.h"
 
 // The settings file at its path: when to save, when to keep a backup, and whether someone else has
-// changed the file since. The bytes are settings_format's; the file work is posix_file's.
+// changed the file since. The bytes are settings_reader's and settings_encoder's; the file work is
+// posix_file's.
 namespace kamiba {
 
 // Files bigger than this are read only this far.
