@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+
+namespace kamiba {
+
+// A picture as the cache keeps it between drawings: packed without loss (an opaque picture without
+// its alpha bytes, compressed where that makes it smaller) when that takes at most three quarters of
+// its memory, as it is otherwise. Image() gives back the very pixels, format and pixel ratio it was made of.
+class KeptPicture {
+public:
+    explicit KeptPicture(const QImage& image);
+
+    QImage Image() const;
+    QSize Size() const { return size_; }
+    // The memory it takes.
+    std::int64_t Bytes() const;
+    bool Packed() const { return image_.isNull(); }
+
+private:
+    QImage image_;  // when not packed
+    QByteArray packed_;
+    bool compressed_ = false;
+    QSize size_;
+    QImage::Format format_ = QImage::Format_Invalid;
+    QImage::Format packedFormat_ = QImage::Format_Invalid;
+    qreal ratio_ = 1;
+};
+
+// A picture shown by a memo: as read, to draw now, and as kept, held while the memo shows it.
+struct ShownPicture {
+    QImage image;
+    std::shared_ptr<const KeptPicture> kept;
+};
+
+}  // namespace kamiba
