@@ -1,7 +1,6 @@
 #include "qt/gui_main.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -74,10 +73,6 @@ private:
 extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::size_t memoSize,
                              int reportFd) {
     if (const auto exitCode = kamiba::HandleAutostartOption(argc, argv)) return *exitCode;
-    // Blocks of 64 KiB and more (pictures as they are read, drawn and packed) go back to the system
-    // when freed. Left to itself the allocator raises this bound to the largest block freed (a
-    // picture file's rows) and keeps the freed pictures of the start-up in its heaps.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     std::optional<std::string> memoToAdd;
     if (memoText) memoToAdd = std::string(memoText, memoSize);
 

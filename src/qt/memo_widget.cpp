@@ -290,10 +290,10 @@ PictureCache::Outcome MemoWidget::AskPicture() {
             // Only the last read asked for counts.
             if (serial != pictureSerial_) return;
             pictureWaiting_ = false;
-            if (!read.image.isNull()) {
+            if (read.kept) {
                 picture_ = read.image;
                 pictureKept_ = read.kept;
-                pictureUnpacked_ = false;
+                pictureDrawn_ = false;
                 update();
             }
             AskPicture();
@@ -307,7 +307,7 @@ PictureCache::Outcome MemoWidget::AskPicture() {
     } else {
         picture_ = shown.image;
         pictureKept_ = shown.kept;
-        pictureUnpacked_ = false;
+        pictureDrawn_ = false;
         update();
     }
     return outcome;
@@ -388,21 +388,20 @@ void MemoWidget::paintEvent(QPaintEvent*) {
 
     if (content.width() <= 0 || content.height() <= 0) return;
     painter.setClipRect(content);
-    if (pictureKept_ && picture_.isNull()) {
-        picture_ = pictureKept_->Image();
-        pictureUnpacked_ = true;
-    }
+    if (pictureKept_ && picture_.isNull()) picture_ = pictureKept_->Image();
     if (!picture_.isNull()) {
         const QSize shown = (QSizeF(content.size()) * devicePixelRatioF()).toSize();
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               PictureScaling(picture_.size(), shown) == Qt::SmoothTransformation);
         painter.drawImage(content, picture_);
-        // The backing store holds it now: a picture as the cache gave it goes at once, one unpacked
-        // for this repaint after a while without one.
-        if (pictureKept_ && !pictureUnpacked_)
+        // The backing store holds it now: unpacked for its first drawing, it goes at once, for a
+        // repaint after a while without one.
+        if (pictureKept_ && !pictureDrawn_) {
+            pictureDrawn_ = true;
             picture_ = QImage();
-        else if (pictureKept_)
+        } else if (pictureKept_) {
             pictureRelease_.start(kKeepUnpackedMs, this);
+        }
     }
     painter.setFont(font_);
     painter.setPen(textColour_);

@@ -62,9 +62,9 @@ public:
     QSize PictureSize() const { return pictureKept_ ? pictureKept_->Size() : picture_.size(); }
     // Whether the picture of a file is held unpacked, ready to be drawn.
     bool HoldsUnpackedPicture() const { return !picture_.isNull(); }
-    // A picture of a file unpacked for a repaint stays so for this long after the last paint (a
-    // clock memo repaints every second); one as the cache gave it only until it has been drawn:
-    // the window's backing store holds what it shows, and an expose only shows that again.
+    // A picture of a file is unpacked when it is drawn: for its first drawing only (the window's
+    // backing store holds what it shows, and an expose only shows that again); for a repaint it
+    // stays so for this long after the last paint (a clock memo repaints every second).
     static constexpr int kKeepUnpackedMs = 3000;
     bool Topmost() const { return topmost_; }
 
@@ -111,7 +111,7 @@ private:
     QImage picture_;  // to draw; of a file's picture, only while it is being drawn
     std::shared_ptr<const KeptPicture> pictureKept_;
     QBasicTimer pictureRelease_;
-    bool pictureUnpacked_ = false;  // unpacked by a repaint, not as given by the cache
+    bool pictureDrawn_ = false;  // the picture kept has been drawn since it was given
     PictureCache* pictures_ = nullptr;
     std::string picturePath_;
     QSize pictureAsked_;

@@ -208,12 +208,14 @@ TEST_F(PictureCacheTest, APictureThatTakesLongIsReadOnAWorkerAndHandedOnAtItsSho
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Later);
     cache.WaitForReads();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(got.image.size(), QSize(240, 60));
-    // Kept packed: both pictures are one colour.
+    // Handed on packed, and kept so: both pictures are one colour.
+    ASSERT_TRUE(got.kept);
+    EXPECT_TRUE(got.image.isNull());
+    EXPECT_EQ(got.kept->Size(), QSize(240, 60));
     EXPECT_LT(cache.KeptBytes(), 240 * 60);
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Shown);
     EXPECT_EQ(now.kept, got.kept);
-    EXPECT_EQ(now.image, got.image);
+    EXPECT_EQ(now.image, got.kept->Image());
 
     // A memo gone before its picture is read hears nothing.
     auto gone = std::make_unique<QObject>();

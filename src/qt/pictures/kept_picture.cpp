@@ -31,7 +31,8 @@ bool Opaque(const QImage& image) {
 QByteArray Rows(const QImage& image) {
     const qsizetype row = (qsizetype{image.width()} * image.depth() + 7) / 8;
     QByteArray out(row * image.height(), Qt::Uninitialized);
-    for (int y = 0; y < image.height(); ++y) std::memcpy(out.data() + row * y, image.constScanLine(y), static_cast<std::size_t>(row));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(out.data() + row * y, image.constScanLine(y), static_cast<std::size_t>(row));
     return out;
 }
 
@@ -58,13 +59,21 @@ KeptPicture::KeptPicture(const QImage& image)
     image_ = image;
 }
 
+std::shared_ptr<const KeptPicture> KeptPicture::CopyHere() const {
+    auto copy = std::make_shared<KeptPicture>(*this);
+    if (!packed_.isEmpty()) copy->packed_ = QByteArray(packed_.constData(), packed_.size());
+    if (!image_.isNull()) copy->image_ = image_.copy();
+    return copy;
+}
+
 QImage KeptPicture::Image() const {
     if (!image_.isNull() || packed_.isEmpty()) return image_;
     const QByteArray rows = compressed_ ? qUncompress(packed_) : packed_;
     QImage out(size_, packedFormat_);
     const qsizetype row = (qsizetype{out.width()} * out.depth() + 7) / 8;
     if (out.isNull() || rows.size() != row * out.height()) return {};
-    for (int y = 0; y < out.height(); ++y) std::memcpy(out.scanLine(y), rows.constData() + row * y, static_cast<std::size_t>(row));
+    for (int y = 0; y < out.height(); ++y)
+        std::memcpy(out.scanLine(y), rows.constData() + row * y, static_cast<std::size_t>(row));
     if (packedFormat_ != format_) out = out.convertToFormat(format_);
     out.setDevicePixelRatio(ratio_);
     return out;

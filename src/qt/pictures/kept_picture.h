@@ -15,6 +15,11 @@ class KeptPicture {
 public:
     explicit KeptPicture(const QImage& image);
 
+    // The same picture in memory of the calling thread's own: what a worker thread packed, kept
+    // by the event thread, leaves nothing behind in the worker's heap, which can then shrink back
+    // after every read instead of growing around the pictures kept.
+    std::shared_ptr<const KeptPicture> CopyHere() const;
+
     QImage Image() const;
     QSize Size() const { return size_; }
     // The memory it takes.
@@ -31,7 +36,8 @@ private:
     qreal ratio_ = 1;
 };
 
-// A picture shown by a memo: as read, to draw now, and as kept, held while the memo shows it.
+// A picture shown by a memo: as kept, held while the memo shows it, and as read, to draw now (null
+// when it is to be unpacked from the kept one).
 struct ShownPicture {
     QImage image;
     std::shared_ptr<const KeptPicture> kept;

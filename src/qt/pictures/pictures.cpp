@@ -360,7 +360,12 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
         ShownPicture decoded{DecodePicture(read, size, tppX, tppY, budget), {}};
         read.clear();
         decoded.image = ReducePicture(decoded.image, size);
-        if (!decoded.image.isNull()) decoded.kept = std::make_shared<const KeptPicture>(decoded.image);
+        // Only the packed picture is handed on: the memo unpacks it when it draws it, so that the
+        // pictures read meanwhile do not wait in memory as they were read.
+        if (!decoded.image.isNull()) {
+            decoded.kept = std::make_shared<const KeptPicture>(decoded.image);
+            decoded.image = QImage();
+        }
         QMetaObject::invokeMethod(
             this, [this, readKey, decoded = std::move(decoded)] { Delivered(readKey, decoded); },
             Qt::QueuedConnection);
@@ -380,7 +385,10 @@ void PictureCache::HoldReads(bool hold) {
 }
 
 void PictureCache::Delivered(const Key& key, ShownPicture shown) {
-    if (!shown.image.isNull()) Keep(key, shown);
+    if (shown.kept) {
+        shown.kept = shown.kept->CopyHere();
+        Keep(key, shown);
+    }
     const auto it = waiting_.find(key);
     if (it == waiting_.end()) return;
     const std::vector<Waiting> waiting = std::move(it->second);
@@ -392,6 +400,8 @@ void PictureCache::Delivered(const Key& key, ShownPicture shown) {
 
 void PictureCache::Keep(const Key& key, ShownPicture& shown) {
     if (!shown.kept) shown.kept = std::make_shared<const KeptPicture>(shown.image);
+    if (shown.image.isNull() && keptBytes_ + shown.kept->Bytes() > maxKeptBytes_)
+        shown.image = shown.kept->Image();
     const auto bytesOf = [](const std::shared_ptr<const KeptPicture>& p) { return p->Bytes(); };
     // Room is made from the least recently used pictures that no memo shows any more.
     while (keptBytes_ + bytesOf(shown.kept) > maxKeptBytes_) {

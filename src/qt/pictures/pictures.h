@@ -105,9 +105,9 @@ public:
     using Ready = std::function<void(const ShownPicture&)>;
     enum class Outcome { Shown, Later, Unreadable };
     // The picture of path to show at size (device pixels). Shown: it is in *shown now. Later: ready
-    // is called with it on the event thread (not once receiver is gone; with a null image when it
-    // cannot be read after all). Unreadable: the file is no picture the readers know. A picture is
-    // kept for as long as a memo holds its kept form.
+    // is called with it on the event thread, packed only (not once receiver is gone; without a
+    // picture when it cannot be read after all). Unreadable: the file is no picture the readers
+    // know. A picture is kept for as long as a memo holds its kept form.
     Outcome Picture(const std::string& path, QSize size, QObject* receiver, const Ready& ready,
                     ShownPicture* shown);
 
