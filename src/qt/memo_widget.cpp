@@ -127,7 +127,8 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setMouseTracking(true);
     setAcceptDrops(false);
     setObjectName(QStringLiteral("Form2"));
-    font_ = QFont(DefaultMemoFontFamily());
+    // The family comes with the memo's font (SetMemoFont) before the window is shown: finding the
+    // default one would read the font configuration before the first memo is on the screen.
     font_.setPointSizeF(design::kMemoFontPoints);
     UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);
