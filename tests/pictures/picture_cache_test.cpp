@@ -208,11 +208,13 @@ TEST_F(PictureCacheTest, APictureThatTakesLongIsReadOnAWorkerAndHandedOnAtItsSho
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Later);
     cache.WaitForReads();
     EXPECT_EQ(calls, 2);
-    // Handed on packed, and kept so: both pictures are one colour.
+    // Handed on packed, and kept so (it is one colour); the one read at once is kept as read.
     ASSERT_TRUE(got.kept);
     EXPECT_TRUE(got.image.isNull());
     EXPECT_EQ(got.kept->Size(), QSize(240, 60));
-    EXPECT_LT(cache.KeptBytes(), 240 * 60);
+    EXPECT_TRUE(got.kept->Packed());
+    EXPECT_LT(got.kept->Bytes(), 240 * 60);
+    EXPECT_EQ(cache.KeptBytes(), 240 * 60 * 4 + got.kept->Bytes());
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Shown);
     EXPECT_EQ(now.kept, got.kept);
     EXPECT_EQ(now.image, got.kept->Image());
@@ -247,7 +249,7 @@ TEST_F(PictureCacheTest, OneFileIsKeptOnceAndAChangedOneIsReadAgain) {
 }
 
 TEST_F(PictureCacheTest, ThePicturesKeptStayWithinTheBudget) {
-    // Pictures of noise: they pack to three quarters (without their alpha), no smaller.
+    // Pictures read at once are kept as they were read.
     const auto noise = [](int seed) {
         QImage img(64, 64, QImage::Format_RGB32);
         std::uint32_t v = 2463534242u + static_cast<std::uint32_t>(seed);
@@ -261,7 +263,7 @@ TEST_F(PictureCacheTest, ThePicturesKeptStayWithinTheBudget) {
         }
         return Bmp(img, {24});
     };
-    const std::int64_t one = 64 * 64 * 3;
+    const std::int64_t one = 64 * 64 * 4;
     PictureCache cache(3 * one);
     QObject receiver;
     std::vector<ShownPicture> shown;

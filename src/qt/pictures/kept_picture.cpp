@@ -38,10 +38,10 @@ QByteArray Rows(const QImage& image) {
 
 }  // namespace
 
-KeptPicture::KeptPicture(const QImage& image)
+KeptPicture::KeptPicture(const QImage& image, bool pack)
     : size_(image.size()), format_(image.format()), ratio_(image.devicePixelRatio()) {
     // A picture of a colour table is kept as it is: it is small already.
-    if (image.isNull() || image.colorCount() > 0 || image.format() == QImage::Format_Invalid) {
+    if (!pack || image.isNull() || image.colorCount() > 0 || image.format() == QImage::Format_Invalid) {
         image_ = image;
         return;
     }

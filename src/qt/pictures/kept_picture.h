@@ -13,7 +13,8 @@ namespace kamiba {
 // its memory, as it is otherwise. Image() gives back the very pixels, format and pixel ratio it was made of.
 class KeptPicture {
 public:
-    explicit KeptPicture(const QImage& image);
+    // Packed, or kept as it is.
+    explicit KeptPicture(const QImage& image, bool pack = true);
 
     // The same picture in memory of the calling thread's own: what a worker thread packed, kept
     // by the event thread, leaves nothing behind in the worker's heap, which can then shrink back

@@ -337,6 +337,8 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
         ShownPicture now{ReducePicture(DecodePicture(file->bytes, size, tppX_, tppY_, quick), size), {}};
         if (!quick.Spent()) {
             if (now.image.isNull()) return Outcome::Unreadable;
+            // Kept as it was read: packing it here would hold up the start or a drop.
+            now.kept = std::make_shared<const KeptPicture>(now.image, false);
             Keep(key, now);
             *shown = std::move(now);
             return Outcome::Shown;
