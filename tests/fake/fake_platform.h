@@ -205,7 +205,10 @@ public:
 
     std::unique_ptr<MemoWindow> CreateMemoWindow(int slot) override;
     EditorWindow& Editor() override { return editor; }
-    MemoFont DefaultFont() const override { return defaultFont; }
+    MemoFont DefaultFont() const override {
+        ++defaultFontAsked;
+        return defaultFont;
+    }
     void ShowMoveOutline(const PixelRect& rect) override;
     void HideMoveOutline() override;
 
@@ -281,6 +284,7 @@ public:
     std::int32_t primaryLeft = 0;           // the primary screen's origin while screens is empty
     std::int32_t primaryTop = 0;
     MemoFont defaultFont{"IPAGothic", 9, false, false, false, false};
+    mutable int defaultFontAsked = 0;
     DateTime now;  // 2000-01-01 00:00:00 unless set
     std::string clipboard;
     std::map<std::string, TwipSize> pictures;

@@ -190,9 +190,9 @@ protected:
 TEST_F(PictureCacheTest, APictureThatTakesLongIsReadOnAWorkerAndHandedOnAtItsShownSize) {
     PictureCache cache;
     QObject receiver;
-    QImage got, now;
+    ShownPicture got, now;
     int calls = 0;
-    const auto ready = [&](const QImage& i) {
+    const auto ready = [&](const ShownPicture& i) {
         got = i;
         ++calls;
     };
@@ -200,7 +200,7 @@ TEST_F(PictureCacheTest, APictureThatTakesLongIsReadOnAWorkerAndHandedOnAtItsSho
     const std::string huge = Write("huge.rle", HugeRleBitmap(8192));
     EXPECT_EQ(cache.Measure(huge), QSizeF(8192, 8192));
     ASSERT_EQ(cache.Picture(huge, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Shown);
-    EXPECT_EQ(now.size(), QSize(240, 60));
+    EXPECT_EQ(now.image.size(), QSize(240, 60));
 
     const std::string slow = Write("patblt.wmf", FloodMetafile(Flood::InvertingPatBlt, 1000));
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Later);
@@ -208,10 +208,16 @@ TEST_F(PictureCacheTest, APictureThatTakesLongIsReadOnAWorkerAndHandedOnAtItsSho
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Later);
     cache.WaitForReads();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(got.size(), QSize(240, 60));
-    EXPECT_EQ(cache.KeptBytes(), 2 * 240 * 60 * 4);
+    // Handed on packed, and kept so (it is one colour); the one read at once is kept as read.
+    ASSERT_TRUE(got.kept);
+    EXPECT_TRUE(got.image.isNull());
+    EXPECT_EQ(got.kept->Size(), QSize(240, 60));
+    EXPECT_TRUE(got.kept->Packed());
+    EXPECT_LT(got.kept->Bytes(), 240 * 60);
+    EXPECT_EQ(cache.KeptBytes(), 240 * 60 * 4 + got.kept->Bytes());
     ASSERT_EQ(cache.Picture(slow, QSize(240, 60), &receiver, ready, &now), PictureCache::Outcome::Shown);
-    EXPECT_EQ(now.cacheKey(), got.cacheKey());
+    EXPECT_EQ(now.kept, got.kept);
+    EXPECT_EQ(now.image, got.kept->Image());
 
     // A memo gone before its picture is read hears nothing.
     auto gone = std::make_unique<QObject>();
@@ -227,44 +233,114 @@ TEST_F(PictureCacheTest, OneFileIsKeptOnceAndAChangedOneIsReadAgain) {
     const std::string link = QFile::encodeName(dir.filePath(QStringLiteral("link.bmp"))).toStdString();
     ASSERT_TRUE(QFile::link(QString::fromStdString(path), QString::fromStdString(link)));
     QObject receiver;
-    QImage a, b;
+    ShownPicture a, b;
     ASSERT_EQ(cache.Picture(path, QSize(20, 10), &receiver, {}, &a), PictureCache::Outcome::Shown);
     ASSERT_EQ(cache.Picture(link, QSize(20, 10), &receiver, {}, &b), PictureCache::Outcome::Shown);
-    EXPECT_EQ(a.cacheKey(), b.cacheKey());
-    EXPECT_EQ(a.size(), QSize(20, 10));
-    EXPECT_EQ(cache.KeptBytes(), 20 * 10 * 4);
+    EXPECT_EQ(a.kept, b.kept);
+    EXPECT_EQ(a.image.size(), QSize(20, 10));
+    EXPECT_EQ(cache.KeptBytes(), a.kept->Bytes());
 
     Write("a.bmp", SolidBitmap(40, 21, kBlue));
     ASSERT_EQ(cache.Picture(link, QSize(20, 10), &receiver, {}, &b), PictureCache::Outcome::Shown);
-    EXPECT_EQ(QColor(b.pixel(5, 5)), QColor(kBlue));
+    EXPECT_EQ(QColor(b.image.pixel(5, 5)), QColor(kBlue));
     EXPECT_EQ(cache.Measure(path), QSizeF(40, 21));
     EXPECT_EQ(cache.Picture(Write("junk.bmp", "BM junk"), QSize(20, 10), &receiver, {}, &b),
               PictureCache::Outcome::Unreadable);
 }
 
 TEST_F(PictureCacheTest, ThePicturesKeptStayWithinTheBudget) {
-    PictureCache cache(3 * 64 * 64 * 4);
+    // Pictures read at once are kept as they were read.
+    const auto noise = [](int seed) {
+        QImage img(64, 64, QImage::Format_RGB32);
+        std::uint32_t v = 2463534242u + static_cast<std::uint32_t>(seed);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                v ^= v << 13;
+                v ^= v >> 17;
+                v ^= v << 5;
+                img.setPixel(x, y, 0xFF000000u | (v & 0xFFFFFFu));
+            }
+        }
+        return Bmp(img, {24});
+    };
+    const std::int64_t one = 64 * 64 * 4;
+    PictureCache cache(3 * one);
     QObject receiver;
-    std::vector<QImage> shown;
+    std::vector<ShownPicture> shown;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "p" + std::to_string(i) + ".bmp";
-        QImage img;
-        ASSERT_EQ(cache.Picture(Write(name.c_str(), SolidBitmap(64, 64, kGreen)), QSize(64, 64), &receiver,
-                                {}, &img),
+        ShownPicture img;
+        ASSERT_EQ(cache.Picture(Write(name.c_str(), noise(i)), QSize(64, 64), &receiver, {}, &img),
                   PictureCache::Outcome::Shown);
         if (i < 4) shown.push_back(img);  // shown by memos: never dropped
-        EXPECT_LE(cache.KeptBytes(), 3 * 64 * 64 * 4) << i;
+        EXPECT_LE(cache.KeptBytes(), 3 * one) << i;
     }
+    ASSERT_EQ(shown[0].kept->Bytes(), one);
     // The fourth found no room while memos show the first three: it is shown as a thumbnail.
-    EXPECT_EQ(shown[2].size(), QSize(64, 64));
-    EXPECT_EQ(shown[3].size(), QSize(16, 16));
+    EXPECT_EQ(shown[2].image.size(), QSize(64, 64));
+    EXPECT_EQ(shown[3].image.size(), QSize(16, 16));
     // One that no memo shows any more makes room.
     shown.erase(shown.begin());
-    QImage img;
-    ASSERT_EQ(cache.Picture(Write("q.bmp", SolidBitmap(64, 64, kGreen)), QSize(64, 64), &receiver, {}, &img),
+    ShownPicture img;
+    ASSERT_EQ(cache.Picture(Write("q.bmp", noise(9)), QSize(64, 64), &receiver, {}, &img),
               PictureCache::Outcome::Shown);
-    EXPECT_EQ(img.size(), QSize(64, 64));
-    EXPECT_LE(cache.KeptBytes(), 3 * 64 * 64 * 4);
+    EXPECT_EQ(img.image.size(), QSize(64, 64));
+    EXPECT_LE(cache.KeptBytes(), 3 * one);
+}
+
+TEST(KeptPicture, GivesBackTheVeryPixelsItWasMadeOf) {
+    const auto stripes = [](QImage::Format format, QRgb a, QRgb b) {
+        QImage img(234, 154, format);
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, (y / 50) % 2 ? a : b);
+        }
+        return img;
+    };
+    const auto noise = [](QImage::Format format, bool alpha) {
+        QImage img(97, 31, format);
+        std::uint32_t v = 88172645u;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                v ^= v << 13;
+                v ^= v >> 17;
+                v ^= v << 5;
+                img.setPixel(x, y, alpha ? v : (0xFF000000u | v));
+            }
+        }
+        return img;
+    };
+    QImage sharp = stripes(QImage::Format_ARGB32_Premultiplied, 0xFF112233u, 0xFFFFEE80u);
+    sharp.setDevicePixelRatio(2);
+    QImage indexed(40, 30, QImage::Format_Indexed8);
+    indexed.setColorTable({0xFF000000u, 0xFF00FF00u});
+    indexed.fill(1);
+    const struct Row {
+        const char* name;
+        QImage image;
+        bool packed;
+        std::int64_t atMost;  // bytes
+    } rows[] = {
+        {"OpaqueStripesCompress", stripes(QImage::Format_RGB32, 0xFF808000u, 0xFF7F00FFu), true,
+         234 * 154 / 8},
+        {"OpaqueNoiseLosesItsAlphaBytes", noise(QImage::Format_RGB32, false), true, 97 * 31 * 3},
+        {"OpaqueWithAlphaChannel", noise(QImage::Format_ARGB32, false), true, 97 * 31 * 3},
+        {"TranslucentNoiseStaysAsItIs", noise(QImage::Format_ARGB32, true), false, 97 * 31 * 4},
+        {"TranslucentStripesCompress", stripes(QImage::Format_ARGB32, 0x80FF0000u, 0x00000000u), true,
+         234 * 154},
+        {"PixelRatioTwo", sharp, true, 234 * 154},
+        {"ColourTableStaysAsItIs", indexed, false, 40 * 30 * 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const KeptPicture kept(row.image);
+        EXPECT_EQ(kept.Packed(), row.packed);
+        EXPECT_LE(kept.Bytes(), row.atMost);
+        EXPECT_EQ(kept.Size(), row.image.size());
+        const QImage back = kept.Image();
+        EXPECT_EQ(back.format(), row.image.format());
+        EXPECT_EQ(back.devicePixelRatio(), row.image.devicePixelRatio());
+        EXPECT_EQ(back, row.image);
+    }
 }
 
 }  // namespace

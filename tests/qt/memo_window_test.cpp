@@ -519,6 +519,63 @@ TEST_F(QtMemoWindowTest, PictureIsShownAndAnUnreadableOneKeepsThePrevious) {
     EXPECT_FALSE(memo->Widget()->HasPicture());
 }
 
+TEST_F(QtMemoWindowTest, APictureLetGoOnceDrawnIsDrawnTheSameAfterATextEditAndAResize) {
+    // Stripes larger than the text area: the memo shows them reduced.
+    QImage stripes(600, 300, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, ((x / 7 + y / 5) % 3) == 0 ? qRgb(200, 30, 90) : qRgb(20, 160, 240));
+    }
+    const QString path = dir.filePath(QStringLiteral("stripes.bmp"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(corpus::Bmp(stripes, {24}));
+    }
+    // The same memo drawn from the picture as read, by a cache of its own, never let go.
+    const auto asRead = [&](const TwipRect& geometry, const TwipRect& content, const std::string& text) {
+        auto memo = MemoAt(9, geometry);
+        memo->SetContentRect(content);
+        memo->SetText(text);
+        memo->Show();
+        PictureCache own;
+        ShownPicture shown;
+        const QRect area = memo->Widget()->ContentPixels();
+        EXPECT_EQ(own.Picture(path.toStdString(), area.size(), memo->Widget(), {}, &shown),
+                  PictureCache::Outcome::Shown);
+        memo->Widget()->SetPicture(shown.image);
+        return memo->Widget()->grab().toImage();
+    };
+
+    const TwipRect small{1500, 300, 3000, 1500}, smallContent{45, 45, 2910, 1410};
+    auto memo = MakeMemo();
+    memo->SetContentRect(smallContent);
+    memo->SetText("");
+    memo->Show();
+    memo->SetPicture(path.toStdString());
+    MemoWidget* widget = memo->Widget();
+    ASSERT_TRUE(widget->HoldsUnpackedPicture());
+    // Once drawn, the memo holds the picture packed only.
+    QApplication::processEvents();
+    EXPECT_FALSE(widget->HoldsUnpackedPicture());
+    EXPECT_TRUE(widget->HasPicture());
+    EXPECT_EQ(widget->PictureSize(), widget->ContentPixels().size());
+    EXPECT_EQ(widget->grab().toImage(), asRead(small, smallContent, ""));
+    // Unpacked for a repaint, it stays for the next ones (a clock memo repaints every second).
+    EXPECT_TRUE(widget->HoldsUnpackedPicture());
+    memo->SetText("メモ\r\nabc");
+    EXPECT_EQ(widget->grab().toImage(), asRead(small, smallContent, "メモ\r\nabc"));
+
+    const TwipRect large{1500, 300, 6000, 3000}, largeContent{45, 45, 5910, 2910};
+    memo->SetGeometry(large);
+    memo->SetContentRect(largeContent);
+    platform.Pictures().WaitForReads();
+    QApplication::processEvents();
+    EXPECT_FALSE(widget->HoldsUnpackedPicture());
+    EXPECT_EQ(widget->PictureSize(), widget->ContentPixels().size());
+    EXPECT_EQ(widget->grab().toImage(), asRead(large, largeContent, "メモ\r\nabc"));
+}
+
 TEST_F(QtMemoWindowTest, APictureThatTakesLongComesAfterTheMemoIsShownAtItsSize) {
     const QString wmf = dir.filePath(QStringLiteral("patblt.wmf"));
     QFile file(wmf);

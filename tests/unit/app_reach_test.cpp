@@ -61,7 +61,7 @@ TEST_F(ReachTest, NewMemoTakesThePlaceAndLookThatPasteGives) {
     platform.editor.geometry = TwipRect{2000, 1500, 4000, 1800};
     program->Editor.backColor = MakeRgb(1, 2, 3);
     program->Editor.foreColor = MakeRgb(4, 5, 6);
-    program->Editor.font.name = "Serif";
+    EditorFont(*program).name = "Serif";
     program->Editor.picturePath = "/somewhere/picture.bmp";
     ForgetSettings();
 

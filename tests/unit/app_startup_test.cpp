@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/handlers.h"
+#include "app/reach.h"
 #include "app/startup.h"
+#include "appearance/appearance.h"
 #include "common/title.h"
 #include "fake/program_fixture.h"
 #include "model/memo_set.h"
@@ -357,6 +359,21 @@ TEST_F(StartUpTest, LoadedMemoShowsItsStoredProperties) {
     EXPECT_FALSE(platform.editor.visible);
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE_HARIKAE).enabled);
     EXPECT_TRUE(platform.MenuOf(MenuItem::M_FILE).visible);
+}
+
+// Finding the default family takes the platform a look at the font configuration: a start with
+// memos never asks for it, and the editor's font is the default once something needs it.
+TEST_F(StartUpTest, TheDefaultFontIsAskedForOnlyWhenTheEditorsFontIsNeeded) {
+    WriteSettings("\"0000000000\",300,1500,3000,1200,2910,1110,\"text\",\"IPAMincho\",12,0,0,255,0,\"\"\r\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Window(0)->font.name, "IPAMincho");
+    EXPECT_EQ(platform.defaultFontAsked, 0);
+
+    const int slot = AddMemoFromText(*program, "from a script");
+    EXPECT_EQ(MemoAt(slot).label1.font, platform.defaultFont);
+    EditorFontCommand(*program);
+    ASSERT_FALSE(platform.fontDialogs.empty());
+    EXPECT_EQ(platform.fontDialogs.back().first, platform.defaultFont);
 }
 
 TEST_F(StartUpTest, PictureThatLoadsIsShownAndOneThatDoesNotIsForgotten) {

@@ -93,7 +93,7 @@ void OpenEditorForMemo(Program& p) {
     p.Editor.backColor = OwnBackColour(*m);
     p.Editor.foreColor = OwnTextColour(*m);
     p.Editor.picturePath = m->image1.tag;
-    editor.SetFont(p.Editor.font);
+    editor.SetFont(*p.Editor.font);
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
 
     UpdateMemoMenus(p);
@@ -121,7 +121,7 @@ void ApplyEditorToMemo(Program& p) {
 
     std::string t = ReplaceDoubleQuotes(editor.Text());
     OwnText(*m) = std::move(t);
-    m->label1.font = p.Editor.font;
+    m->label1.font = EditorFont(p);
     SetOwnColours(*m, p.Editor.foreColor, p.Editor.backColor);
     if (p.Editor.picturePath.empty()) {
         ClearMemoPicture(p, p.CurrentMemo);

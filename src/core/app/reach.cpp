@@ -144,7 +144,7 @@ int AddMemoFromText(Program& p, const std::string& text,
     SetMemoGeometry(m, place);
     m.label1.tag = std::string(kDefaultOptions);
     m.label1.caption = text;
-    m.label1.font = p.Editor.font;
+    m.label1.font = EditorFont(p);
     m.label1.foreColor = p.Editor.foreColor;
     m.backColor = p.Editor.backColor;
     // The file needs only the fields, not the window; only the new record is new in it.

@@ -131,8 +131,7 @@ bool StartUp(Program& p, const std::string& commandLine) {
     // The title stands in the empty editor selected, so that the first key typed replaces it.
     editor.SetText(title);
     editor.SelectAllText();
-    p.Editor.font = p.platform.DefaultFont();
-    editor.SetFont(p.Editor.font);
+    // The editor's font stays its default until it is needed (EditorFont).
     editor.SetColors(p.Editor.backColor, p.Editor.foreColor);
 
     p.AcceptDroppedFiles = HasSwitch(commandLine, "/drop");

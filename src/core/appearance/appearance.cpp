@@ -132,11 +132,11 @@ void AlignMemoCommand(Program& p, Alignment alignment) {
 }
 
 void EditorFontCommand(Program& p) {
-    const std::optional<FontChoice> choice = p.platform.FontDialog(p.Editor.font, p.Editor.foreColor);
+    const std::optional<FontChoice> choice = p.platform.FontDialog(EditorFont(p), p.Editor.foreColor);
     if (!choice) return;
     p.Editor.font = choice->font;
     p.Editor.foreColor = choice->colour;
-    p.platform.Editor().SetFont(p.Editor.font);
+    p.platform.Editor().SetFont(*p.Editor.font);
     ShowEditorColours(p);
 }
 

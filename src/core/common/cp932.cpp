@@ -107,12 +107,14 @@ Tables BuildTables() {
     }
 
     if (dec.ok()) {
+        // Some 15,000 pairs: CP932 has no shift states, so they are read without a reset each.
+        char out[IconvConverter::kShortResult];
         for (unsigned lead = 0x80; lead < 0x100; ++lead) {
             if (t.single[lead] != kLead) continue;
             for (unsigned trail = 0; trail < 0x100; ++trail) {
                 const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string out = dec.ConvertShort(std::string_view(in, 2));
-                const std::uint32_t cp = SingleCodePoint(out.data(), out.size());
+                const std::size_t n = dec.ConvertShortStateless(std::string_view(in, 2), out);
+                const std::uint32_t cp = n == 0 ? 0 : SingleCodePoint(out, n);
                 if (cp < 0x80 || cp >= 0x10000) continue;
                 t.pair[(lead - 0x80) * 256 + trail] = static_cast<std::uint16_t>(cp);
             }

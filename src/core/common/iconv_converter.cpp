@@ -42,6 +42,19 @@ std::string IconvConverter::ConvertShort(std::string_view in) {
     return std::string(buffer, sizeof buffer - dstLeft);
 }
 
+std::size_t IconvConverter::ConvertShortStateless(std::string_view in, char* out) {
+    if (!ok()) return 0;
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = out;
+    std::size_t dstLeft = kShortResult;
+    if (Failed(iconv(Descriptor(cd_), &src, &srcLeft, &dst, &dstLeft)) || srcLeft != 0) {
+        iconv(Descriptor(cd_), nullptr, nullptr, nullptr, nullptr);
+        return 0;
+    }
+    return kShortResult - dstLeft;
+}
+
 std::string IconvConverter::ToUtf8Replacing(std::string_view in) {
     if (!ok()) return {};
     iconv(Descriptor(cd_), nullptr, nullptr, nullptr, nullptr);

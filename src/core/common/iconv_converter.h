@@ -20,6 +20,10 @@ public:
     // no conversion or the result is longer than kShortResult bytes.
     static constexpr std::size_t kShortResult = 16;
     std::string ConvertShort(std::string_view in);
+    // The same into out (kShortResult bytes), for an encoding without shift states read many times
+    // in a row: no reset before and no flush after, the state reset only after a failure. The
+    // bytes written, or nothing.
+    std::size_t ConvertShortStateless(std::string_view in, char* out);
 
     // The input converted to UTF-8: a byte that has no conversion becomes U+FFFD, and the conversion
     // goes on after it. The result takes at most four bytes for each byte of the input.

@@ -43,6 +43,10 @@ MemoFields FreshMemo(const Program& p) {
     return m;
 }
 
+MemoFields FreshRecord() {
+    return MemoFields{};
+}
+
 int CountMemos(const Program& p) {
     int n = 0;
     ForEachMemoInUse(p, [&n](int, const Memo&) { ++n; });
@@ -274,7 +278,7 @@ void FinishSaves(Program& p) {
 }
 
 void LoadMemoRecords(Program& p) {
-    ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
+    ParsedSettings parsed = p.Settings.Load(FreshRecord());
     for (std::size_t k = 0; k < parsed.memos.size(); ++k) {
         const int slot = static_cast<int>(k);
         if (p.Memos.size() <= k) p.Memos.resize(k + 1);

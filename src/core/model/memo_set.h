@@ -12,6 +12,9 @@ namespace kamiba {
 
 // What a memo window holds when it is first created: the design values and the platform's font.
 MemoFields FreshMemo(const Program& p);
+// What a record of the settings file is read into: a fresh memo but for its font's family, which
+// every record sets, so that reading the file does not ask the platform for its default family.
+MemoFields FreshRecord();
 
 // Number of slots in use.
 int CountMemos(const Program& p);

@@ -35,7 +35,9 @@ struct Memo : MemoFields {
 // What the editor carries besides its text: the font and colours of its edit box and, in its
 // picture control's tag, the picture path of the memo being edited.
 struct EditorState {
-    MemoFont font;
+    // Nothing until first needed (EditorFont): the platform's default font then, whose family takes
+    // a look at the font configuration that the first memo's drawing does not need.
+    std::optional<MemoFont> font;
     Rgb backColor = design::kEditBoxBackColor;
     Rgb foreColor = design::kEditBoxTextColor;
     std::string picturePath;
@@ -143,5 +145,11 @@ struct Program {
     // What follows applying a file read from disk (menus, timer, calendars, macros); set at start-up.
     void (*AfterFileApplied)(Program&) = nullptr;
 };
+
+// The editor's font, the platform's default until the editor takes another.
+inline MemoFont& EditorFont(Program& p) {
+    if (!p.Editor.font) p.Editor.font = p.platform.DefaultFont();
+    return *p.Editor.font;
+}
 
 }  // namespace kamiba

@@ -328,7 +328,7 @@ bool RemovesMost(int before, int after) {
 
 bool ReloadSettingsFile(Program& p) {
     if (p.ApplyingFile || !p.Settings.ChangedOnDisk()) return false;
-    ParsedSettings parsed = p.Settings.Load(FreshMemo(p));
+    ParsedSettings parsed = p.Settings.Load(FreshRecord());
     // A file that could not be read holds nothing to apply: the memos shown stay, and the next save
     // keeps that file as a backup first.
     if (parsed.unread) return false;
@@ -493,7 +493,7 @@ CopyMerge MergeConflictCopies(Program& p) {
             continue;
         }
         SettingsFile copy(path);
-        ParsedSettings parsed = copy.Load(FreshMemo(p));
+        ParsedSettings parsed = copy.Load(FreshRecord());
         if (!SoundCopy(parsed)) {
             // Left as it is, never marked merged; read again only once it changes.
             seen.refused = true;

@@ -127,10 +127,4 @@ std::optional<bool> FontconfigHasFamily(const QString& family) {
 #endif
 }
 
-void PrepareFontconfig() {
-#ifdef KAMIBA_HAVE_FONTCONFIG
-    FcInit();
-#endif
-}
-
 }  // namespace kamiba

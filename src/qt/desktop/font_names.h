@@ -18,8 +18,4 @@ QString CanonicalFamilyName(const QString& family);
 // and is read only when a font is chosen); nothing when fontconfig is not there to ask.
 std::optional<bool> FontconfigHasFamily(const QString& family);
 
-// Reads fontconfig's configuration now, which drawing the first memo needs (milliseconds), for a
-// thread that gets it ready while the program connects to the display. Safe from any thread.
-void PrepareFontconfig();
-
 }  // namespace kamiba

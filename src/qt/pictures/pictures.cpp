@@ -316,13 +316,13 @@ std::optional<QSizeF> PictureCache::Measure(const std::string& path) {
 }
 
 PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size, QObject* receiver,
-                                            const Ready& ready, QImage* image) {
+                                            const Ready& ready, ShownPicture* shown) {
     const std::optional<FileIdentity> id = IdentityOf(path);
     if (!id || !size.isValid() || size.isEmpty()) return Outcome::Unreadable;
     const Key key{*id, size.width(), size.height()};
     if (const auto it = kept_.find(key); it != kept_.end()) {
         it->second.used = ++clock_;
-        *image = it->second.image;
+        *shown = ShownPicture{it->second.picture->Image(), it->second.picture};
         return Outcome::Shown;
     }
     if (const auto it = waiting_.find(key); it != waiting_.end()) {
@@ -334,19 +334,21 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
         std::optional<FileBytes> file = Bytes(path);
         if (!file || !MeasurePicture(file->bytes, tppX_, tppY_)) return Outcome::Unreadable;
         PictureBudget quick(kQuickPixels, PictureBudget::kRecords / 10, PictureBudget::kPoints / 10);
-        QImage now = ReducePicture(DecodePicture(file->bytes, size, tppX_, tppY_, quick), size);
+        ShownPicture now{ReducePicture(DecodePicture(file->bytes, size, tppX_, tppY_, quick), size), {}};
         if (!quick.Spent()) {
-            if (now.isNull()) return Outcome::Unreadable;
+            if (now.image.isNull()) return Outcome::Unreadable;
+            // Kept as it was read: packing it here would hold up the start or a drop.
+            now.kept = std::make_shared<const KeptPicture>(now.image, false);
             Keep(key, now);
-            *image = now;
+            *shown = std::move(now);
             return Outcome::Shown;
         }
         bytes = file->bytes;
     } else if (!Measure(path)) {
         return Outcome::Unreadable;
     }
-    // A picture that takes longer is read on a worker thread, with the full budget; a large file is
-    // read there too, a large bitmap only at the rows it needs.
+    // A picture that takes longer is read on a worker thread, with the full budget, and packed
+    // there; a large file is read there too, a large bitmap only at the rows it needs.
     waiting_[key].push_back(Waiting{receiver, ready});
     std::function<void()> job = [this, readKey = key, size, path, bytes, tppX = tppX_, tppY = tppY_] {
         PictureBudget budget;
@@ -357,9 +359,15 @@ PictureCache::Outcome PictureCache::Picture(const std::string& path, QSize size,
             else if (std::optional<FileBytes> file = ReadWholeFile(path))
                 read = std::move(file->bytes);
         }
-        QImage decoded = DecodePicture(read, size, tppX, tppY, budget);
+        ShownPicture decoded{DecodePicture(read, size, tppX, tppY, budget), {}};
         read.clear();
-        decoded = ReducePicture(decoded, size);
+        decoded.image = ReducePicture(decoded.image, size);
+        // Only the packed picture is handed on: the memo unpacks it when it draws it, so that the
+        // pictures read meanwhile do not wait in memory as they were read.
+        if (!decoded.image.isNull()) {
+            decoded.kept = std::make_shared<const KeptPicture>(decoded.image);
+            decoded.image = QImage();
+        }
         QMetaObject::invokeMethod(
             this, [this, readKey, decoded = std::move(decoded)] { Delivered(readKey, decoded); },
             Qt::QueuedConnection);
@@ -378,43 +386,52 @@ void PictureCache::HoldReads(bool hold) {
     heldReads_.clear();
 }
 
-void PictureCache::Delivered(const Key& key, QImage image) {
-    if (!image.isNull()) Keep(key, image);
+void PictureCache::Delivered(const Key& key, ShownPicture shown) {
+    if (shown.kept) {
+        shown.kept = shown.kept->CopyHere();
+        Keep(key, shown);
+    }
     const auto it = waiting_.find(key);
     if (it == waiting_.end()) return;
     const std::vector<Waiting> waiting = std::move(it->second);
     waiting_.erase(it);
     for (const Waiting& w : waiting) {
-        if (w.receiver && w.ready) w.ready(image);
+        if (w.receiver && w.ready) w.ready(shown);
     }
 }
 
-void PictureCache::Keep(const Key& key, QImage& image) {
-    auto bytesOf = [](const QImage& i) { return static_cast<std::int64_t>(i.sizeInBytes()); };
+void PictureCache::Keep(const Key& key, ShownPicture& shown) {
+    if (!shown.kept) shown.kept = std::make_shared<const KeptPicture>(shown.image);
+    if (shown.image.isNull() && keptBytes_ + shown.kept->Bytes() > maxKeptBytes_)
+        shown.image = shown.kept->Image();
+    const auto bytesOf = [](const std::shared_ptr<const KeptPicture>& p) { return p->Bytes(); };
     // Room is made from the least recently used pictures that no memo shows any more.
-    while (keptBytes_ + bytesOf(image) > maxKeptBytes_) {
+    while (keptBytes_ + bytesOf(shown.kept) > maxKeptBytes_) {
         auto oldest = kept_.end();
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->second.image.isDetached() &&
+            if (it->second.picture.use_count() == 1 &&
                 (oldest == kept_.end() || it->second.used < oldest->second.used))
                 oldest = it;
         }
         if (oldest == kept_.end()) break;
-        keptBytes_ -= bytesOf(oldest->second.image);
+        keptBytes_ -= bytesOf(oldest->second.picture);
         kept_.erase(oldest);
     }
     // Without room, the new picture is kept smaller, down to a thumbnail.
-    while (keptBytes_ + bytesOf(image) > maxKeptBytes_ && image.width() > 16 && image.height() > 16)
-        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+    while (keptBytes_ + bytesOf(shown.kept) > maxKeptBytes_ && shown.image.width() > 16 &&
+           shown.image.height() > 16) {
+        shown.image = shown.image.scaled(shown.image.width() / 2, shown.image.height() / 2,
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown.kept = std::make_shared<const KeptPicture>(shown.image);
+    }
     if (const auto it = kept_.find(key); it != kept_.end()) {
-        keptBytes_ -= bytesOf(it->second.image);
+        keptBytes_ -= bytesOf(it->second.picture);
         kept_.erase(it);
     }
     // A thumbnail that still finds no room is shown, but not kept.
-    if (keptBytes_ + bytesOf(image) > maxKeptBytes_) return;
-    kept_[key] = Kept{image, ++clock_};
-    keptBytes_ += bytesOf(image);
+    if (keptBytes_ + bytesOf(shown.kept) > maxKeptBytes_) return;
+    kept_[key] = Kept{shown.kept, ++clock_};
+    keptBytes_ += bytesOf(shown.kept);
 }
 
 void PictureCache::WaitForReads() {

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/twips.h"
+#include "qt/pictures/kept_picture.h"
 #include "qt/pictures/picture_budget.h"
 
 namespace kamiba {
@@ -70,10 +72,10 @@ QImage DecodePicture(const QByteArray& bytes, QSize fit, TwipsPerPixel tppX, Twi
 // picture's own size in pixels is its deviceIndependentSize().
 QImage LoadPictureFile(const QString& path, TwipsPerPixel tppX = {}, TwipsPerPixel tppY = {});
 
-// The pictures memos show, each kept once per file and size, at the size it is shown; the size of a
-// picture is told from its headers. A picture that reads quickly is given at once; any other is
-// read on a worker thread and handed to its memo on the event thread when done, so that neither
-// the start nor a drop waits for it. All the pictures kept together stay within a memory budget:
+// The pictures memos show, each kept once per file and size, at the size it is shown and packed
+// (KeptPicture); the size of a picture is told from its headers. A picture that reads quickly is given at
+// once; any other is read on a worker thread and handed to its memo on the event thread when done, so that
+// neither the start nor a drop waits for it. All the pictures kept together stay within a memory budget:
 // beyond it the least recently used one that no memo shows goes, and a new one is kept smaller.
 class PictureCache : public QObject {
 public:
@@ -100,13 +102,14 @@ public:
     // The own size of a file's picture (device-independent pixels); nothing when it cannot be read.
     std::optional<QSizeF> Measure(const std::string& path);
 
-    using Ready = std::function<void(const QImage&)>;
+    using Ready = std::function<void(const ShownPicture&)>;
     enum class Outcome { Shown, Later, Unreadable };
-    // The picture of path to show at size (device pixels). Shown: it is in *image now. Later: ready
-    // is called with it on the event thread (not once receiver is gone; with a null image when it
-    // cannot be read after all). Unreadable: the file is no picture the readers know.
+    // The picture of path to show at size (device pixels). Shown: it is in *shown now. Later: ready
+    // is called with it on the event thread, packed only (not once receiver is gone; without a
+    // picture when it cannot be read after all). Unreadable: the file is no picture the readers
+    // know. A picture is kept for as long as a memo holds its kept form.
     Outcome Picture(const std::string& path, QSize size, QObject* receiver, const Ready& ready,
-                    QImage* image);
+                    ShownPicture* shown);
 
     // Waits until every read has ended and its picture is handed on (for tests and benchmarks).
     void WaitForReads();
@@ -124,7 +127,7 @@ private:
         auto operator<=>(const Key&) const = default;
     };
     struct Kept {
-        QImage image;
+        std::shared_ptr<const KeptPicture> picture;
         std::uint64_t used = 0;
     };
     struct Waiting {
@@ -132,8 +135,8 @@ private:
         Ready ready;
     };
 
-    void Keep(const Key& key, QImage& image);
-    void Delivered(const Key& key, QImage image);
+    void Keep(const Key& key, ShownPicture& shown);
+    void Delivered(const Key& key, ShownPicture shown);
     // The bytes of a file, from the last one measured when it is the same file.
     std::optional<FileBytes> Bytes(const std::string& path);
 

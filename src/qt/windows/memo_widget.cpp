@@ -127,7 +127,8 @@ MemoWidget::MemoWidget(EventGate& gate, int slot, TwipsPerPixel tppX, TwipsPerPi
     setMouseTracking(true);
     setAcceptDrops(false);
     setObjectName(QStringLiteral("Form2"));
-    font_ = QFont(DefaultMemoFontFamily());
+    // The family comes with the memo's font (SetMemoFont) before the window is shown: finding the
+    // default one would read the font configuration before the first memo is on the screen.
     font_.setPointSizeF(design::kMemoFontPoints);
     UseMemoHinting(font_);
     SetTwipGeometry(design::kMemoRect);
@@ -251,6 +252,8 @@ void MemoWidget::SetContentRect(const TwipRect& rect) {
 
 void MemoWidget::SetPicture(const QImage& image) {
     picture_ = image;
+    pictureKept_.reset();
+    pictureRelease_.stop();
     picturePath_.clear();
     pictureAsked_ = {};
     update();
@@ -281,27 +284,31 @@ PictureCache::Outcome MemoWidget::AskPicture() {
     // One read at a time: a resize asks again when the one running has ended.
     if (wanted.isEmpty() || wanted == pictureAsked_ || pictureWaiting_) return PictureCache::Outcome::Shown;
     const std::uint64_t serial = pictureSerial_ + 1;
-    QImage image;
+    ShownPicture shown;
     const PictureCache::Outcome outcome = pictures_->Picture(
         picturePath_, wanted, this,
-        [this, serial](const QImage& read) {
+        [this, serial](const ShownPicture& read) {
             // Only the last read asked for counts.
             if (serial != pictureSerial_) return;
             pictureWaiting_ = false;
-            if (!read.isNull()) {
-                picture_ = read;
+            if (read.kept) {
+                picture_ = read.image;
+                pictureKept_ = read.kept;
+                pictureDrawn_ = false;
                 update();
             }
             AskPicture();
         },
-        &image);
+        &shown);
     if (outcome == PictureCache::Outcome::Unreadable) return outcome;
     pictureAsked_ = wanted;
     if (outcome == PictureCache::Outcome::Later) {
         pictureWaiting_ = true;
         pictureSerial_ = serial;
     } else {
-        picture_ = image;
+        picture_ = shown.image;
+        pictureKept_ = shown.kept;
+        pictureDrawn_ = false;
         update();
     }
     return outcome;
@@ -382,11 +389,20 @@ void MemoWidget::paintEvent(QPaintEvent*) {
 
     if (content.width() <= 0 || content.height() <= 0) return;
     painter.setClipRect(content);
+    if (pictureKept_ && picture_.isNull()) picture_ = pictureKept_->Image();
     if (!picture_.isNull()) {
         const QSize shown = (QSizeF(content.size()) * devicePixelRatioF()).toSize();
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               PictureScaling(picture_.size(), shown) == Qt::SmoothTransformation);
         painter.drawImage(content, picture_);
+        // The backing store holds it now: unpacked for its first drawing, it goes at once, for a
+        // repaint after a while without one.
+        if (pictureKept_ && !pictureDrawn_) {
+            pictureDrawn_ = true;
+            picture_ = QImage();
+        } else if (pictureKept_) {
+            pictureRelease_.start(kKeepUnpackedMs, this);
+        }
     }
     painter.setFont(font_);
     painter.setPen(textColour_);
@@ -526,6 +542,15 @@ void MemoWidget::showEvent(QShowEvent* event) {
     // comes before the window is mapped, which is when the window manager reads these.
     KeepOnEveryDesktopOutOfTaskList(windowHandle());
     ApplyTopmost();
+}
+
+void MemoWidget::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != pictureRelease_.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    pictureRelease_.stop();
+    if (pictureKept_) picture_ = QImage();
 }
 
 void MemoWidget::resizeEvent(QResizeEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "design/window_design.h"
@@ -56,8 +58,14 @@ public:
     const QFont& TextFont() const { return font_; }
     QColor BackColor() const { return back_; }
     QRect ContentPixels() const;
-    bool HasPicture() const { return !picture_.isNull(); }
-    QSize PictureSize() const { return picture_.size(); }
+    bool HasPicture() const { return !picture_.isNull() || pictureKept_; }
+    QSize PictureSize() const { return pictureKept_ ? pictureKept_->Size() : picture_.size(); }
+    // Whether the picture of a file is held unpacked, ready to be drawn.
+    bool HoldsUnpackedPicture() const { return !picture_.isNull(); }
+    // A picture of a file is unpacked when it is drawn: for its first drawing only (the window's
+    // backing store holds what it shows, and an expose only shows that again); for a repaint it
+    // stays so for this long after the last paint (a clock memo repaints every second).
+    static constexpr int kKeepUnpackedMs = 3000;
     bool Topmost() const { return topmost_; }
 
 protected:
@@ -72,6 +80,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     enum class Surface { None, Label, Band };
@@ -99,7 +108,10 @@ private:
     Alignment alignment_ = Alignment::Left;
     TwipRect content_ = design::kMemoContentRect;
     bool contentSet_ = false;
-    QImage picture_;
+    QImage picture_;  // to draw; of a file's picture, only while it is being drawn
+    std::shared_ptr<const KeptPicture> pictureKept_;
+    QBasicTimer pictureRelease_;
+    bool pictureDrawn_ = false;  // the picture kept has been drawn since it was given
     PictureCache* pictures_ = nullptr;
     std::string picturePath_;
     QSize pictureAsked_;

@@ -86,12 +86,11 @@ extern "C" int KamibaGuiMain(int argc, char** argv, const char* memoText, std::s
     kamiba::ChooseInputMethod();
     kamiba::ChooseBackingStores(kamiba::SettingsPathFromEnvironment());
     // While Qt connects to the display, another thread builds the code page tables that reading the
-    // settings file needs and reads fontconfig's configuration, which drawing the memos needs. The
-    // table of every font family's English name waits until a font is chosen.
-    std::thread prepare([] {
-        kamiba::PrepareCp932Tables();
-        kamiba::PrepareFontconfig();
-    });
+    // settings file needs. Fontconfig's configuration is read when the first memo is drawn, after
+    // its window is on the screen (nothing before needs a font's family: the editor's default font
+    // is found when first needed); the table of every font family's English name waits until a
+    // font is chosen.
+    std::thread prepare([] { kamiba::PrepareCp932Tables(); });
     struct JoinAtEnd {
         std::thread& thread;
         ~JoinAtEnd() { thread.join(); }
