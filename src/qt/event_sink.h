@@ -48,6 +48,8 @@ public:
     virtual bool SettingsFileChanged() { return true; }
     // The start-up's next batch of memos is due.
     virtual void StartUpBatch() {}
+    // The next batch of memo windows that follow a settings file applied from disk is due.
+    virtual void FileBatch() {}
     // Whether a memo window went where a drag's release asked it to (screen pixels).
     virtual void MemoMoveAnswered(int /*slot*/, PixelPoint /*asked*/, bool /*wentThere*/) {}
 };
@@ -74,6 +76,7 @@ public:
     void EditorClosed(bool systemShutdown) override;
     bool SettingsFileChanged() override;
     void StartUpBatch() override;
+    void FileBatch() override;
     void MemoMoveAnswered(int slot, PixelPoint asked, bool wentThere) override;
 
 private:
