@@ -444,6 +444,10 @@ bool QtPlatform::RequestFileBatch() {
     return true;
 }
 
+void QtPlatform::WaitForWindowSystem() {
+    WaitForX11Server();
+}
+
 void QtPlatform::HoldMemoPaints(bool hold) {
     pictures_.HoldReads(hold);
     if (hold)

@@ -85,6 +85,7 @@ public:
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
     bool RequestFileBatch() override;
+    void WaitForWindowSystem() override;
     bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
     void FinishBackgroundWork() override;
     std::int64_t SteadyMilliseconds() const override;

@@ -74,7 +74,9 @@ protected:
 
     std::vector<TwipRect> Places() {
         std::vector<TwipRect> places;
-        ForEachMemoInUse(*program, [&](int, const Memo& m) { places.push_back({m.left, m.top, m.width, m.height}); });
+        ForEachMemoInUse(*program, [&](int, const Memo& m) {
+            places.push_back({m.left, m.top, m.width, m.height});
+        });
         return places;
     }
 };
@@ -123,8 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         SizeRow{"ManyAdded", FileBatchesTest::Memos("m", 0, 3),
                 FileBatchesTest::Memos("m", 0, 3) + FileBatchesTest::Memos("n", 0, kMany, 10), true},
-        SizeRow{"ManyRemoved", FileBatchesTest::Memos("m", 0, kMany), FileBatchesTest::Memos("m", 0, 3), true},
-        SizeRow{"ManyMoved", FileBatchesTest::Memos("m", 0, kMany), FileBatchesTest::Memos("m", 0, kMany, 5), true},
+        SizeRow{"ManyRemoved", FileBatchesTest::Memos("m", 0, kMany), FileBatchesTest::Memos("m", 0, 3),
+                true},
+        SizeRow{"ManyMoved", FileBatchesTest::Memos("m", 0, kMany), FileBatchesTest::Memos("m", 0, kMany, 5),
+                true},
         SizeRow{"OneChangedAmongMany", FileBatchesTest::Memos("m", 0, kMany),
                 FileBatchesTest::Memos("m", 0, kMany - 1) + FileBatchesTest::Record("x", 15, 4000), false}),
     [](const ::testing::TestParamInfo<SizeRow>& row) { return std::string(row.param.name); });
@@ -180,7 +184,8 @@ TEST_F(FileBatchesTest, ASaveWhileTheWindowsFollowWritesTheWholeSet) {
     OnLabelMouseDown(*program, 0, MouseButton::Left, 0, 400, 200);
     OnLabelMouseMove(*program, 0, 1, 0, 550, 275);
     OnLabelMouseUp(*program, 0, MouseButton::Left, 0, 550, 275);
-    const std::string expected = Record("m0", 150, 150) + Memos("m", 1, kMany - 1, 5) + Memos("n", 0, kMany, 10);
+    const std::string expected =
+        Record("m0", 150, 150) + Memos("m", 1, kMany - 1, 5) + Memos("n", 0, kMany, 10);
     EXPECT_EQ(Settings(), expected);
 
     RunBatches();

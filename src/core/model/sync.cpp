@@ -407,9 +407,12 @@ bool FileWindowsBatch(Program& p) {
         if (!SlotExists(p, slot) || !SlotMemo(p, slot).windowDue) continue;
         SlotMemo(p, slot).windowDue = false;
         FollowRecord(p, slot);
-        if (++done >= kFileWindowBatch || p.platform.SteadyMilliseconds() - begun >= kFileWindowBatchMs)
-            break;
+        if (++done >= kFileWindowBatch) break;
+        if (done % kFileWindowsPerWait != 0) continue;
+        p.platform.WaitForWindowSystem();
+        if (p.platform.SteadyMilliseconds() - begun >= kFileWindowBatchMs) break;
     }
+    p.platform.WaitForWindowSystem();
     if (p.FileWindowsNext < p.FileWindowsDue.size()) return true;
     p.FileWindowsDue.clear();
     p.FileWindowsNext = 0;

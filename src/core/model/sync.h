@@ -37,6 +37,9 @@ inline constexpr int kManyMemosForBackup = 20;
 // kFileWindowBatchMs.
 inline constexpr std::size_t kFileWindowBatch = 250;
 inline constexpr std::int64_t kFileWindowBatchMs = 25;
+// The batch waits for the window system (Platform::WaitForWindowSystem) after every so many windows
+// and at its end, and its time includes those waits.
+inline constexpr std::size_t kFileWindowsPerWait = 10;
 // Brings the next batch of the windows that follow a file in line with their records (made, set or
 // taken down); true while more are due.
 bool FileWindowsBatch(Program& p);
