@@ -11,6 +11,9 @@
 # last memo window is mapped or unmapped.
 # Each file stops being followed after LIMIT seconds (the windows made by then are counted): the X
 # server takes ever longer for each new window among tens of thousands.
+# BENCH_COMPLETE=1 fails the run when a file's windows did not all follow within the limit or no
+# pop-up came between the first and the last of its new windows (the test file_arrives_bench_run runs
+# it so at 1,000 memos).
 # Usage: bench/file_arrives_bench.sh [path/to/kamiba] [memos, default 100000] [gap ms, default 150]
 #        [limit s, default 600]
 set -euo pipefail
@@ -68,8 +71,9 @@ count_of() {
 # from the first click, sent right after the rename, until the last window mapped (KIND map) or
 # unmapped (unmap).
 APPLIED=
+STOPPED=0
 arrive() {
-    local file=$1 kind=$2 done=$3 out=$4 click begun= clicks=0
+    local file=$1 kind=$2 done=$3 out=$4 click begun= until=$((SECONDS + LIMIT))
     cp "$file" "$WORK/stage/next.ini"
     mv "$WORK/stage/next.ini" "$INI"
     : >"$WORK/$out.txt"
@@ -77,6 +81,7 @@ arrive() {
         popup
         click=$CLICK
         echo "${click% *}" >>"$WORK/$out.txt"
+        [ "$click" = timeout ] || echo "${click#* }" >>"$WORK/$out.stamps"
         if [ -z "$begun" ] && [ "$click" != timeout ]; then
             begun=$(awk '{printf "%.0f", $2 - $1 * 1e6}' <<<"$click")
         fi
@@ -85,9 +90,9 @@ arrive() {
         count_of map
         MAPPED=$COUNTED
         eval "$done" && break
-        clicks=$((clicks + 1))
-        if ((clicks * GAP > LIMIT * 1000)); then
+        if ((SECONDS >= until)); then
             echo "file_arrives_bench: stopped after $LIMIT s, $MAPPED mapped and $UNMAPPED unmapped" >&2
+            STOPPED=$((STOPPED + 1))
             break
         fi
         bench_listener sleep "$GAP" >/dev/null
@@ -109,6 +114,11 @@ bench_listener sleep 1500 >/dev/null
 floor
 arrive "$WORK/large.ini" map '((MAPPED >= COUNT))' arriving
 arrival=$APPLIED arrived=$MAPPED
+# Pop-ups mapped after the first of the file's new windows and before its last: answered meanwhile.
+first_new=$(bench_listener map 2 $MEMO from=spawn timeout=1)
+first_new=$(awk '{for (i = 1; i < NF; i++) if ($i == "at") print $(i + 1)}' <<<"$first_new")
+last_new=$(awk '{for (i = 1; i < NF; i++) if ($i == "at") print $(i + 1)}' <<<"$LAST")
+meanwhile=$(awk -v a="$first_new" -v b="$last_new" '$1 > a && $1 < b' "$WORK/arriving.stamps" | wc -l)
 bench_listener sleep 1000 >/dev/null
 floor
 arrive "$WORK/small.ini" unmap '((UNMAPPED >= MAPPED - 1))' leaving
@@ -117,10 +127,13 @@ bench_listener sleep 1000 >/dev/null
 floor
 bench_listener stop >/dev/null
 [ -z "${KEEP:-}" ] || cp "$WORK"/*.txt "$KEEP"/
-printf '%d memos arriving: %d windows in %s ms; pop-up %s ms\n' "$COUNT" "$((arrived - 1))" "$arrival" \
-    "$(grep -v timeout "$WORK/arriving.txt" | stats)"
+printf '%d memos arriving: %d windows in %s ms; pop-up %s ms, %d of them between the first and the last new window\n' \
+    "$COUNT" "$((arrived - 1))" "$arrival" "$(grep -v timeout "$WORK/arriving.txt" | stats)" "$meanwhile"
 printf 'back to one memo: %d windows down in %s ms; pop-up %s ms\n' "$removed" "$removal" \
     "$(grep -v timeout "$WORK/leaving.txt" | stats)"
 printf 'floor (nothing applied): pop-up %s ms\n' "$(grep -v timeout "$WORK/floor.txt" | stats)"
 missed=$(cat "$WORK/arriving.txt" "$WORK/leaving.txt" "$WORK/floor.txt" | grep -c timeout || true)
 ((missed == 0)) || { echo "file_arrives_bench: $missed clicks saw no pop-up" >&2; exit 1; }
+# With BENCH_COMPLETE set, a file whose windows did not all follow within the limit fails the run, and so
+# does one whose windows left no pop-up answered between its first new window and its last.
+[ -z "${BENCH_COMPLETE:-}" ] || ((STOPPED == 0 && meanwhile > 0)) || exit 1

@@ -52,7 +52,7 @@ void BM_StartUpRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * memos);
 }
-BENCHMARK(BM_StartUpRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The other computer's two versions (the middle memo moved, and moved again), applied in turn; with madeHere,
 // a tenth of the memos were made here and saved first, and neither version holds them.
