@@ -50,7 +50,7 @@ QtPlatform::QtPlatform(QString settingsPath)
     // The windows that follow a large file from disk come in batches the same way.
     fileBatch_.setSingleShot(true);
     QObject::connect(&fileBatch_, &QTimer::timeout, &fileBatch_, [this] {
-        if (!gate_.Deliver([](EventSink& sink) { sink.FileBatch(); })) fileBatch_.start(20);
+        if (!gate_.DeliverBatch([](EventSink& sink) { sink.FileBatch(); })) fileBatch_.start(20);
     });
     // The end of background work waits, as a start-up batch does, for the handler or dialog open.
     workRetry_.setSingleShot(true);
