@@ -163,20 +163,21 @@ int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash, int& from, bool
 }
 
 // Brings the window of a slot whose record a file changed in line with it: made and shown, set from
-// the record as it is now, or taken down when the slot is free.
-void FollowRecord(Program& p, int slot) {
+// the record as it is now, or taken down when the slot is free. False when there was nothing to do
+// (a memo removed again before its window came).
+bool FollowRecord(Program& p, int slot) {
     Memo& m = SlotMemo(p, slot);
     if (!m.InUse()) {
-        if (m.window) {
-            m.window->Hide();
-            m.window.reset();
-        }
-        return;
+        if (!m.window) return false;
+        m.window->Hide();
+        m.window.reset();
+        return true;
     }
     const bool fresh = !m.window;
     SyncMemoWindow(p, slot);
     m.window->Repaint();
     if (fresh) m.window->Show();
+    return true;
 }
 
 }  // namespace
@@ -406,7 +407,7 @@ bool FileWindowsBatch(Program& p) {
         // A slot taken afresh meanwhile has its window already.
         if (!SlotExists(p, slot) || !SlotMemo(p, slot).windowDue) continue;
         SlotMemo(p, slot).windowDue = false;
-        FollowRecord(p, slot);
+        if (!FollowRecord(p, slot)) continue;
         if (++done >= kFileWindowBatch) break;
         if (done % kFileWindowsPerWait != 0) continue;
         p.platform.WaitForWindowSystem();
