@@ -276,12 +276,20 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         });
     }
     // The records changed elsewhere: the same place and text, the same text (moved), the same place.
-    // Only a memo the other computer knew can have been changed there.
+    // Only a memo the other computer knew can have been changed there; without such a memo (a file
+    // of memos new here) no index is sorted.
+    std::vector<int> unmatched;
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        if (m.synced && matchOf[static_cast<std::size_t>(slot)] < 0 && ancestry.KnownThere(m.syncedHash))
+            unmatched.push_back(slot);
+    });
     for (auto key : {PlaceAndTextKey, TextKey, PlaceKey}) {
+        if (unmatched.empty()) break;
         RecordIndex index(file, taken, key);
-        ForEachMemoInUse(p, [&](int slot, Memo& m) {
+        std::erase_if(unmatched, [&](int slot) {
             int& match = matchOf[static_cast<std::size_t>(slot)];
-            if (m.synced && match < 0 && ancestry.KnownThere(m.syncedHash)) match = index.Take(key(m), taken);
+            match = index.Take(key(SlotMemo(p, slot)), taken);
+            return match >= 0;
         });
     }
 
