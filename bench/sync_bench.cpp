@@ -4,7 +4,8 @@
 // other one (a tenth of the memos made here are missing from it and stay, and what this computer
 // knows of its versions is written to its state file), on a running program on the fake platform.
 // The merge should cost no more than twice the plain reload. Then a file of 10,000 and 100,000 memos
-// arriving at a program that shows one, every record new here: it should grow with the memos, no faster. The
+// arriving at a program that shows one, every record new here: it should grow with the memos, no faster, and
+// with its windows in batches the step taken at once stays under 100 ms at 100,000. The
 // counter windowsMade must stay 0: no window is re-created. Run with --benchmark_repetitions=N to see the
 // median.
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ void BM_StartUpRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * memos);
 }
-BENCHMARK(BM_StartUpRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The other computer's two versions (the middle memo moved, and moved again), applied in turn; with madeHere,
 // a tenth of the memos were made here and saved first, and neither version holds them.
@@ -100,12 +101,17 @@ void BM_MergeBeforeOursArrived(benchmark::State& state) {
 BENCHMARK(BM_MergeBeforeOursArrived)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A file of many more memos arriving at a program that shows one: every record is new here.
+// With batches (the second argument 1) the windows follow from the event loop, as in the program: the
+// time is the step that runs at once (the file read and its records applied), which the program cannot
+// answer during; the batches that follow are not timed.
 void BM_LargeFileArrives(benchmark::State& state) {
     const int memos = static_cast<int>(state.range(0));
+    const bool batches = state.range(1) != 0;
     const std::string large = File(memos, 0);
     for (auto _ : state) {
         state.PauseTiming();
         auto platform = std::make_unique<FakePlatform>();
+        platform->batchFiles = batches;
         auto program = std::make_unique<Program>(*platform);
         platform->WriteSettingsBytes(File(1, 0));
         if (!StartUp(*program, "")) std::abort();
@@ -113,7 +119,9 @@ void BM_LargeFileArrives(benchmark::State& state) {
         state.ResumeTiming();
         if (!ReloadSettingsFile(*program)) std::abort();
         state.PauseTiming();
-        if (CountMemos(*program) != memos) std::abort();
+        while (program->FileBatchAsked) OnFileBatch(*program);
+        if (CountMemos(*program) != memos || platform->Windows().size() != static_cast<std::size_t>(memos))
+            std::abort();
         // The fake windows' own teardown is no part of the program's work.
         program.reset();
         platform.reset();
@@ -121,7 +129,13 @@ void BM_LargeFileArrives(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * memos);
 }
-BENCHMARK(BM_LargeFileArrives)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFileArrives)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"memos", "batches"})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -250,6 +250,12 @@ public:
         if (batchStartUp) ++batchRequests;
         return batchStartUp;
     }
+    // With batchFiles a large file from disk is followed by batches of windows, each asked for here
+    // and delivered by the test (OnFileBatch); without it every window follows at once.
+    bool RequestFileBatch() override {
+        if (batchFiles) ++fileBatchRequests;
+        return batchFiles;
+    }
     // A clock that moves on by clockStep at every reading.
     std::int64_t SteadyMilliseconds() const override { return clockMs += clockStep; }
     // Whether memo paints are held now; a click comes at the clickAfter-th question whether one
@@ -339,6 +345,8 @@ public:
     bool timerEnabled = false;
     bool batchStartUp = false;
     int batchRequests = 0;
+    bool batchFiles = false;
+    int fileBatchRequests = 0;
     mutable std::int64_t clockMs = 0;
     std::int64_t clockStep = 0;
     std::vector<bool> timerLog;

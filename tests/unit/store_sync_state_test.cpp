@@ -58,6 +58,16 @@ TEST(SyncStateTest, TheTextReadsBackOnlyForItsOwnFileAndWhole) {
     }
 }
 
+// A file from elsewhere that removes tens of thousands of memos makes them gone in one version.
+TEST(SyncStateTest, GoneRecordsOfOneVersionAreBoundedToo) {
+    SyncState state;
+    for (std::uint64_t h = 1; h <= 3 * SyncState::kMaxGone; ++h) {
+        state.RecordGone(h, false);
+        ASSERT_LE(state.GoneRecords().size(), SyncState::kMaxGone) << "after record " << h;
+    }
+    EXPECT_GE(state.GoneRecords().size(), SyncState::kMaxGone / 2) << "a trim keeps half";
+}
+
 TEST(SyncStateTest, GoneRecordsAreBoundedOldestFirst) {
     SyncState state;
     for (std::uint64_t h = 1; h <= SyncState::kMaxGone + 1; ++h) state.WroteVersion({}, {}, {h});

@@ -49,6 +49,10 @@ bool OnSettingsFileChanged(Program& p);
 // after the last one, the rest of the start-up.
 void OnStartUpBatch(Program& p);
 
+// The next batch of memo windows that follow a large settings file applied from disk
+// (Platform::RequestFileBatch); after the last one, what follows an applied file.
+void OnFileBatch(Program& p);
+
 // Editor window events.
 void OnEditorActivated(Program& p);
 void OnEditorDeactivated(Program& p);

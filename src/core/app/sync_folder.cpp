@@ -31,6 +31,18 @@ void AfterSettingsFileApplied(Program& p) {
     SyncMenuChecks(p);
 }
 
+void OnFileBatch(Program& p) {
+    if (p.Ended || !p.FileBatchAsked) return;
+    p.FileBatchAsked = false;
+    if (FileWindowsBatch(p)) {
+        p.FileBatchAsked = p.platform.RequestFileBatch();
+        if (p.FileBatchAsked) return;
+        while (FileWindowsBatch(p)) {
+        }
+    }
+    if (p.AfterFileApplied) p.AfterFileApplied(p);
+}
+
 bool OnSettingsFileChanged(Program& p) {
     if (p.Ended) return true;
     // The memo under the mouse keeps still until it is let go.

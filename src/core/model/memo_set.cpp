@@ -22,17 +22,18 @@ namespace {
 
 using design::kBand;
 
-// A fresh record and window for a slot that is about to be used.
-void ResetSlot(Program& p, int slot) {
+// A fresh record and window (or none yet, without withWindow) for a slot that is about to be used.
+void ResetSlot(Program& p, int slot, bool withWindow = true) {
     Memo& m = SlotMemo(p, slot);
     // The record the freed slot had in the file is gone here; a later apply must not bring it back.
     if (m.synced) p.RemovedSinceSync.push_back(m.syncedHash);
     m.synced = false;
     ++m.uses;
     m.window.reset();
+    m.windowDue = false;
     m.deadlineRefusedFor.reset();
     static_cast<MemoFields&>(m) = FreshMemo(p);
-    EnsureMemoWindow(p, slot);
+    if (withWindow) EnsureMemoWindow(p, slot);
 }
 
 }  // namespace
@@ -63,6 +64,20 @@ int FindFreeMemoSlot(Program& p, int from) {
     p.Memos.emplace_back();
     p.LastMemoIndex = static_cast<int>(p.Memos.size()) - 1;
     ResetSlot(p, p.LastMemoIndex);
+    return p.LastMemoIndex;
+}
+
+int FindFreeSlotWindowLater(Program& p, int from) {
+    for (int i = std::max(from, 0); i <= p.LastMemoIndex; ++i) {
+        const Memo& m = SlotMemo(p, i);
+        if (!m.InUse() && !m.window) {
+            ResetSlot(p, i, false);
+            return i;
+        }
+    }
+    p.Memos.emplace_back();
+    p.LastMemoIndex = static_cast<int>(p.Memos.size()) - 1;
+    ResetSlot(p, p.LastMemoIndex, false);
     return p.LastMemoIndex;
 }
 

@@ -23,6 +23,9 @@ int CountMemos(const Program& p);
 // from: every slot below it is known to be in use (a caller adding many memos in a row passes the
 // slot after the last one it got, so that the search does not start again at 0 each time).
 int FindFreeMemoSlot(Program& p, int from = 0);
+// As FindFreeMemoSlot for a memo whose window follows later (Memo::windowDue): the slot gets no
+// window yet, and a free slot whose old window still waits to be taken down is passed over.
+int FindFreeSlotWindowLater(Program& p, int from);
 
 // Whether slot is within 0 to LastMemoIndex and in use.
 bool SlotInUse(const Program& p, int slot);

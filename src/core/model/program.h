@@ -30,6 +30,9 @@ struct Memo : MemoFields {
     std::uint64_t syncedHash = 0;
     // How often the slot was taken afresh, so that a save written meanwhile knows its record is gone.
     unsigned uses = 0;
+    // A file from disk changed the record (or freed the slot) and the window follows in a later
+    // batch (Program::FileWindowsDue): made, set from the record, or taken down.
+    bool windowDue = false;
 };
 
 // What the editor carries besides its text: the font and colours of its edit box and, in its
@@ -142,6 +145,14 @@ struct Program {
     bool MemosHidden = false;
     // Set while a file read from disk is being applied, so that saves inside do not apply it again.
     bool ApplyingFile = false;
+    // The windows that still follow the records of a large file applied from disk: the slots whose
+    // Memo::windowDue is set, in the order the file took them, from FileWindowsNext on; each batch
+    // comes from the event loop (OnFileBatch), asked for while FileBatchAsked. The records are the
+    // file's already: a save meanwhile writes the whole set, a change meanwhile is made on the
+    // records, and a window is set from its record as it is when its batch comes.
+    std::vector<int> FileWindowsDue;
+    std::size_t FileWindowsNext = 0;
+    bool FileBatchAsked = false;
     // What follows applying a file read from disk (menus, timer, calendars, macros); set at start-up.
     void (*AfterFileApplied)(Program&) = nullptr;
 };

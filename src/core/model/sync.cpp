@@ -104,7 +104,16 @@ void ShowFilePicture(Program& p, int slot, const std::string& path) {
     if (!ReadMemoPicture(p, slot)) m.image1.tag = path;
 }
 
-void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t hash) {
+// The window of the slot follows its record in a later batch (Program::FileWindowsDue).
+void WindowLater(Program& p, int slot) {
+    Memo& m = SlotMemo(p, slot);
+    if (m.windowDue) return;
+    m.windowDue = true;
+    p.FileWindowsDue.push_back(slot);
+}
+
+// later: the window follows in a batch (WindowLater) instead of at once.
+void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t hash, bool later) {
     Memo& m = SlotMemo(p, slot);
     const bool samePicture = m.image1.tag == record.image1.tag && m.image1.loaded;
     MemoImage1 image = m.image1;
@@ -118,32 +127,59 @@ void TakeFileRecord(Program& p, int slot, MemoFields&& record, std::uint64_t has
         m.image1.tag = path;
         ShowFilePicture(p, slot, path);
     }
+    m.synced = true;
+    m.syncedHash = hash;
+    if (later) {
+        WindowLater(p, slot);
+        return;
+    }
     // A memo that a start-up in batches has not shown yet keeps no window: its batch shows it.
     ShowMemoParts(m, kAllMemoParts);
     if (m.window) m.window->Repaint();
-    m.synced = true;
-    m.syncedHash = hash;
 }
 
-void RemoveMemo(Program& p, int slot) {
+// later: a window the slot has is taken down in a batch.
+void RemoveMemo(Program& p, int slot, bool later) {
     Memo& m = SlotMemo(p, slot);
     m.tag.clear();
     m.image1 = MemoImage1{};
     m.label1.tag = std::string(kDefaultOptions);
     m.synced = false;
-    if (m.window) {
-        m.window->Hide();
-        m.window.reset();
+    if (!m.window) return;
+    if (later) {
+        WindowLater(p, slot);
+        return;
     }
+    m.window->Hide();
+    m.window.reset();
 }
 
-// from: as for FindFreeMemoSlot; it becomes the slot after the new memo's.
-int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash, int& from) {
-    const int slot = FindFreeMemoSlot(p, from);
+// from: as for FindFreeMemoSlot; it becomes the slot after the new memo's. later: the window is made
+// and shown in a batch, in a slot that holds no old window.
+int AddMemo(Program& p, MemoFields&& record, std::uint64_t hash, int& from, bool later = false) {
+    const int slot = later ? FindFreeSlotWindowLater(p, from) : FindFreeMemoSlot(p, from);
     from = slot + 1;
-    TakeFileRecord(p, slot, std::move(record), hash);
-    SlotMemo(p, slot).window->Show();
+    TakeFileRecord(p, slot, std::move(record), hash, later);
+    if (!later) SlotMemo(p, slot).window->Show();
     return slot;
+}
+
+// Brings the window of a slot whose record a file changed in line with it: made and shown, set from
+// the record as it is now, or taken down when the slot is free. False when there was nothing to do
+// (a memo removed again before its window came).
+bool FollowRecord(Program& p, int slot) {
+    Memo& m = SlotMemo(p, slot);
+    if (!m.InUse()) {
+        if (!m.window) return false;
+        m.window->Hide();
+        m.window.reset();
+        return true;
+    }
+    const bool fresh = !m.window;
+    SyncMemoWindow(p, slot);
+    m.window->Repaint();
+    if (fresh) m.window->Show();
+    return true;
 }
 
 }  // namespace
@@ -242,14 +278,33 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         });
     }
     // The records changed elsewhere: the same place and text, the same text (moved), the same place.
-    // Only a memo the other computer knew can have been changed there.
+    // Only a memo the other computer knew can have been changed there; without such a memo (a file
+    // of memos new here) no index is sorted.
+    std::vector<int> unmatched;
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        if (m.synced && matchOf[static_cast<std::size_t>(slot)] < 0 && ancestry.KnownThere(m.syncedHash))
+            unmatched.push_back(slot);
+    });
     for (auto key : {PlaceAndTextKey, TextKey, PlaceKey}) {
+        if (unmatched.empty()) break;
         RecordIndex index(file, taken, key);
-        ForEachMemoInUse(p, [&](int slot, Memo& m) {
+        std::erase_if(unmatched, [&](int slot) {
             int& match = matchOf[static_cast<std::size_t>(slot)];
-            if (m.synced && match < 0 && ancestry.KnownThere(m.syncedHash)) match = index.Take(key(m), taken);
+            match = index.Take(key(SlotMemo(p, slot)), taken);
+            return match >= 0;
         });
     }
+
+    // Windows to make, set or take down: more than a batch of them follow from the event loop, and so
+    // do those of a file that comes while the last one's windows still follow.
+    std::size_t windowWork = 0;
+    for (std::size_t r = 0; r < count; ++r) windowWork += taken[r] ? 0U : 1U;
+    ForEachMemoInUse(p, [&](int slot, const Memo& m) {
+        const int r = matchOf[static_cast<std::size_t>(slot)];
+        if (m.synced && (r < 0 || hashes[static_cast<std::size_t>(r)] != m.syncedHash)) ++windowWork;
+    });
+    if (!p.FileBatchAsked && windowWork > kFileWindowBatch) p.FileBatchAsked = p.platform.RequestFileBatch();
+    const bool later = p.FileBatchAsked;
 
     ForEachMemoInUse(p, [&](int slot, Memo& m) {
         if (!m.synced) return;  // added here, not in the file yet
@@ -269,7 +324,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
             }
             if (EditorHoldsSlot(p, slot)) p.EditedMemoReplaced = true;
             p.Sync.RecordGone(m.syncedHash, false);
-            RemoveMemo(p, slot);
+            RemoveMemo(p, slot, later);
             return;
         }
         const auto k = static_cast<std::size_t>(r);
@@ -277,7 +332,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
         if (EditorHoldsSlot(p, slot)) p.EditedMemoReplaced = true;
         p.Sync.RecordGone(m.syncedHash, false);
         p.Sync.RecordBack(hashes[k]);
-        TakeFileRecord(p, slot, std::move(file[k]), hashes[k]);
+        TakeFileRecord(p, slot, std::move(file[k]), hashes[k], later);
     });
     // Slots are only taken from here on, never freed: each search goes on from the last one.
     int nextFree = 0;
@@ -290,7 +345,7 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> file) {
             continue;
         }
         p.Sync.RecordBack(hashes[r]);
-        AddMemo(p, std::move(file[r]), hashes[r], nextFree);
+        AddMemo(p, std::move(file[r]), hashes[r], nextFree, later);
     }
     for (const std::uint64_t h : ancestry.NowKnown(hashes)) p.Sync.Confirm(h);
     p.RemovedSinceSync.clear();
@@ -348,9 +403,31 @@ bool ReloadSettingsFile(Program& p) {
     ApplyFileMemos(p, std::move(parsed.memos));
     // Memos made here and not seen elsewhere stay, so the file's count says what it removes.
     if (mayRemoveMost && CountMemos(p) < before) KeepAsBackup(p, previous);
-    if (p.AfterFileApplied) p.AfterFileApplied(p);
+    // With windows still to follow, what follows the file comes after their last batch.
+    if (p.AfterFileApplied && !p.FileBatchAsked) p.AfterFileApplied(p);
     p.ApplyingFile = false;
     return true;
+}
+
+bool FileWindowsBatch(Program& p) {
+    const std::int64_t begun = p.platform.SteadyMilliseconds();
+    std::size_t done = 0;
+    while (p.FileWindowsNext < p.FileWindowsDue.size()) {
+        const int slot = p.FileWindowsDue[p.FileWindowsNext++];
+        // A slot taken afresh meanwhile has its window already.
+        if (!SlotExists(p, slot) || !SlotMemo(p, slot).windowDue) continue;
+        SlotMemo(p, slot).windowDue = false;
+        if (!FollowRecord(p, slot)) continue;
+        if (++done >= kFileWindowBatch) break;
+        if (done % kFileWindowsPerWait != 0) continue;
+        p.platform.WaitForWindowSystem();
+        if (p.platform.SteadyMilliseconds() - begun >= kFileWindowBatchMs) break;
+    }
+    p.platform.WaitForWindowSystem();
+    if (p.FileWindowsNext < p.FileWindowsDue.size()) return true;
+    p.FileWindowsDue.clear();
+    p.FileWindowsNext = 0;
+    return false;
 }
 
 WrittenVersion TakeWrittenVersion(const Program& p, bool all, const std::vector<std::size_t>& marked) {

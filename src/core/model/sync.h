@@ -31,6 +31,19 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> fileMemos);
 bool ReloadSettingsFile(Program& p);
 inline constexpr int kManyMemosForBackup = 20;
 
+// A file that makes, changes or removes more memo windows than this has its records applied at once
+// and its windows follow in batches from the event loop (Platform::RequestFileBatch), so that the
+// program answers meanwhile; each batch holds up to kFileWindowBatch windows and ends after
+// kFileWindowBatchMs.
+inline constexpr std::size_t kFileWindowBatch = 250;
+inline constexpr std::int64_t kFileWindowBatchMs = 25;
+// The batch waits for the window system (Platform::WaitForWindowSystem) after every so many windows
+// and at its end, and its time includes those waits.
+inline constexpr std::size_t kFileWindowsPerWait = 10;
+// Brings the next batch of the windows that follow a file in line with their records (made, set or
+// taken down); true while more are due.
+bool FileWindowsBatch(Program& p);
+
 // What one save writes, taken from the memos together with its bytes (they may change while the
 // file is written): each slot it writes as it is then, and the version of the file it makes.
 struct WrittenVersion {

@@ -238,6 +238,14 @@ public:
     // handled (and no handler or modal thing is running); false when the platform cannot, and the
     // caller goes on at once.
     virtual bool RequestStartUpBatch() { return false; }
+    // Asks, in the same way, for a FileBatch event: the next batch of memo windows that follow a
+    // large settings file applied from disk. False when the platform cannot, and the caller does
+    // all of that work at once.
+    virtual bool RequestFileBatch() { return false; }
+    // Waits until the window system has carried out the window requests sent so far, so that a batch
+    // of window work is timed by what it costs there as well (a server may take far longer to take
+    // windows down than the program takes to ask).
+    virtual void WaitForWindowSystem() {}
     // Milliseconds of a steady clock, for how long a batch of the start-up has run; a platform
     // without one gives 0, and its batches end by their count alone.
     virtual std::int64_t SteadyMilliseconds() const { return 0; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "store/posix_file.h"
 #include "store/record_identity.h"
@@ -96,6 +97,12 @@ void SyncState::TrimGone() {
     std::nth_element(since.begin(), since.begin() + static_cast<std::ptrdiff_t>(drop), since.end());
     const std::uint64_t keepFrom = since[drop];
     std::erase_if(gone_, [keepFrom](const auto& entry) { return entry.second.since < keepFrom; });
+    // Records gone in one version (a file from elsewhere that removed tens of thousands) share
+    // their number: as many of those go as it takes, so that the bound holds and the next record gone
+    // does not trim again.
+    for (auto it = gone_.begin(); it != gone_.end() && gone_.size() > kMaxGone / 2;) {
+        it = it->second.since == keepFrom ? gone_.erase(it) : std::next(it);
+    }
 }
 
 std::string SyncState::Serialise(std::string_view settingsPath) const {

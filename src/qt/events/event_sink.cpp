@@ -50,6 +50,9 @@ void ProgramEvents::Tick() {
 void ProgramEvents::StartUpBatch() {
     OnStartUpBatch(program_);
 }
+void ProgramEvents::FileBatch() {
+    OnFileBatch(program_);
+}
 void ProgramEvents::MemoMoveAnswered(int slot, PixelPoint asked, bool wentThere) {
     OnMemoMoveAnswered(program_, slot, asked, wentThere);
 }

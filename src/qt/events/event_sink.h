@@ -48,6 +48,8 @@ public:
     virtual bool SettingsFileChanged() { return true; }
     // The start-up's next batch of memos is due.
     virtual void StartUpBatch() {}
+    // The next batch of memo windows that follow a settings file applied from disk is due.
+    virtual void FileBatch() {}
     // Whether a memo window went where a drag's release asked it to (screen pixels).
     virtual void MemoMoveAnswered(int /*slot*/, PixelPoint /*asked*/, bool /*wentThere*/) {}
 };
@@ -74,6 +76,7 @@ public:
     void EditorClosed(bool systemShutdown) override;
     bool SettingsFileChanged() override;
     void StartUpBatch() override;
+    void FileBatch() override;
     void MemoMoveAnswered(int slot, PixelPoint asked, bool wentThere) override;
 
 private:
@@ -100,6 +103,20 @@ public:
         f(*sink_);
         return true;
     }
+
+    // As Deliver, for a batch from a timer of the platform's own: no window's own event is under way,
+    // so windows taken down in it may be deleted at once (MayDeleteWindows).
+    template <typename F>
+    bool DeliverBatch(F&& f) {
+        if (!sink_ || Busy()) return false;
+        Depth guard(handlerDepth_);
+        Depth batch(batchDepth_);
+        f(*sink_);
+        return true;
+    }
+    // Whether a window may be deleted now: no handler runs but a batch's (a handler may run inside
+    // the window's own event, which must end first).
+    bool MayDeleteWindows() const { return modalDepth_ == 0 && handlerDepth_ == batchDepth_; }
 
     // Runs f(sink) even inside another handler or a modal loop (paints and resizes).
     template <typename F>
@@ -133,6 +150,7 @@ private:
     EventSink* sink_ = nullptr;
     int modalDepth_ = 0;
     int handlerDepth_ = 0;
+    int batchDepth_ = 0;
 };
 
 }  // namespace kamiba

@@ -20,10 +20,10 @@ QtMemoWindow::~QtMemoWindow() {
     if (!widget_) return;
     widget_->Detach();
     widget_->hide();
-    if (gate_.Busy())
-        widget_->deleteLater();
-    else
+    if (gate_.MayDeleteWindows())
         delete widget_.data();
+    else
+        widget_->deleteLater();
 }
 
 void QtMemoWindow::SetGeometry(const TwipRect& rect) {

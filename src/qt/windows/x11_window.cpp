@@ -320,6 +320,14 @@ xcb_connection_t* ListenForPresses() {
 
 }  // namespace
 
+void WaitForX11Server() {
+    if (!qGuiApp) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    Take(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void HoldPaints() {
     if (!OnX11()) return;
     HeldPaints& held = Held();

@@ -44,4 +44,8 @@ void HoldPaintsOf(QWindow* window);
 void ReleaseHeldPaints();
 bool PressedWhilePaintsHeld();
 
+// Waits until the X server has carried out every request the program sent so far (one round trip);
+// nothing on any other platform.
+void WaitForX11Server();
+
 }  // namespace kamiba

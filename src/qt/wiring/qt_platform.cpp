@@ -47,6 +47,11 @@ QtPlatform::QtPlatform(QString settingsPath)
     QObject::connect(&startUpBatch_, &QTimer::timeout, &startUpBatch_, [this] {
         if (!gate_.Deliver([](EventSink& sink) { sink.StartUpBatch(); })) startUpBatch_.start(20);
     });
+    // The windows that follow a large file from disk come in batches the same way.
+    fileBatch_.setSingleShot(true);
+    QObject::connect(&fileBatch_, &QTimer::timeout, &fileBatch_, [this] {
+        if (!gate_.DeliverBatch([](EventSink& sink) { sink.FileBatch(); })) fileBatch_.start(20);
+    });
     // The end of background work waits, as a start-up batch does, for the handler or dialog open.
     workRetry_.setSingleShot(true);
     QObject::connect(&workRetry_, &QTimer::timeout, &workRetry_, [this] { BackgroundWorkEnded(workPiece_); });
@@ -432,6 +437,15 @@ void QtPlatform::SetTimerEnabled(bool on) {
 bool QtPlatform::RequestStartUpBatch() {
     startUpBatch_.start(0);
     return true;
+}
+
+bool QtPlatform::RequestFileBatch() {
+    fileBatch_.start(0);
+    return true;
+}
+
+void QtPlatform::WaitForWindowSystem() {
+    WaitForX11Server();
 }
 
 void QtPlatform::HoldMemoPaints(bool hold) {

@@ -84,6 +84,8 @@ public:
     void WatchSettingsFile() override;
     SettingsWatcher& Watcher() { return watcher_; }
     bool RequestStartUpBatch() override;
+    bool RequestFileBatch() override;
+    void WaitForWindowSystem() override;
     bool RunInBackground(std::function<void()> work, std::function<void()> done) override;
     void FinishBackgroundWork() override;
     std::int64_t SteadyMilliseconds() const override;
@@ -113,6 +115,7 @@ private:
     SettingsWatcher watcher_{gate_};
     bool quitRequested_ = false;
     QTimer startUpBatch_;
+    QTimer fileBatch_;
     // The background work: one thread, made at the first piece, that waits for the next; what runs
     // after the piece on the event thread, and which piece it is (a late word from an earlier one is
     // ignored).
