@@ -49,6 +49,9 @@ bool OnSettingsFileChanged(Program& p) {
     if (p.DragState == DragStage::MouseDrag) return false;
     // A save being written would be taken for another computer's file: the file is looked at after it.
     if (SaveInProgress(p)) return false;
+    // A large file is read off the event thread and applied when it has been read; the watcher's
+    // next look (the copies beside it) comes after that.
+    if (p.Saves.reading || ReadSettingsFileInBackground(p)) return false;
     ReloadSettingsFile(p);
     // Memos made or changed here that the file from elsewhere had not seen yet go back into it.
     if (p.FileBehindMemos) SaveAllMemos(p);

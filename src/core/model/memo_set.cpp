@@ -169,9 +169,11 @@ namespace {
 
 bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done);
 
-// Starts the save asked for while the last one was written.
+}  // namespace
+
+// Starts the save asked for while the last one was written (or the file was read).
 void StartDueSave(Program& p) {
-    if (!p.Saves.due || p.Saves.writing) return;
+    if (!p.Saves.due || p.Saves.writing || p.Saves.reading) return;
     const bool all = p.Saves.dueAll;
     std::vector<SaveDone> next = std::move(p.Saves.dueDone);
     p.Saves.due = false;
@@ -179,6 +181,8 @@ void StartDueSave(Program& p) {
     p.Saves.dueDone.clear();
     StartSaveNow(p, !all, std::move(next));
 }
+
+namespace {
 
 FileResult EndSave(Program& p, SettingsFile::PreparedSave& save, const WrittenVersion& version,
                    std::vector<SaveDone>& done) {
@@ -264,7 +268,8 @@ bool StartSaveNow(Program& p, bool onlyMarked, std::vector<SaveDone> done) {
 bool SaveMemos(Program& p, bool onlyMarked, SaveDone done) {
     std::vector<SaveDone> waiting;
     if (done) waiting.push_back(std::move(done));
-    if (p.Saves.writing) {
+    // While the file is read, its records come in first: the save follows them.
+    if (p.Saves.writing || p.Saves.reading) {
         SaveLater(p, onlyMarked, std::move(waiting));
         return true;
     }
@@ -288,7 +293,7 @@ bool SaveInProgress(const Program& p) {
 void FinishSaves(Program& p) {
     // From here on every save is written at once, on this thread.
     p.Saves.now = true;
-    if (p.Saves.writing) p.platform.FinishBackgroundWork();
+    if (p.Saves.writing || p.Saves.reading) p.platform.FinishBackgroundWork();
     StartDueSave(p);
 }
 

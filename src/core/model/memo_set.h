@@ -143,6 +143,10 @@ bool SaveMarkedMemos(Program& p, SaveDone done = {});
 // Whether a save is being written now.
 bool SaveInProgress(const Program& p);
 
+// Starts the save asked for while a save was written or the file was read, if any (and the
+// background slot is free).
+void StartDueSave(Program& p);
+
 // Waits for the save being written and writes the one due after it, here and now: for the end of
 // the program, so that no change is lost.
 void FinishSaves(Program& p);

@@ -68,12 +68,19 @@ struct DragVariables {
     bool outlineShown = false;
 };
 
+// A settings file that changed elsewhere is read and parsed off the event thread from this size on
+// (below it, reading and parsing take a few milliseconds at most).
+inline constexpr long long kReadFileInBackgroundBytes = 256 * 1024;
+
 // The saves of the settings file: one is written at a time; those asked for meanwhile become one.
+// The same one background slot reads a large file that changed elsewhere; saves wait for that too.
 struct SaveQueue {
     bool writing = false;  // a save's bytes are being written (off the event thread)
-    bool due = false;      // another save was asked for meanwhile
-    bool dueAll = false;   // ... and one of those looks at every memo
-    bool now = false;      // the program is ending: every save is written at once, on this thread
+    bool reading = false;  // the settings file is being read and parsed (off the event thread)
+    long long readInBackgroundBytes = kReadFileInBackgroundBytes;
+    bool due = false;     // another save was asked for meanwhile
+    bool dueAll = false;  // ... and one of those looks at every memo
+    bool now = false;     // the program is ending: every save is written at once, on this thread
     // Told when the save due ends.
     std::vector<std::function<void(const FileResult&)>> dueDone;
 };

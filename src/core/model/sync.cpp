@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -379,11 +380,8 @@ bool RemovesMost(int before, int after) {
     return before > 0 && (after == 0 || (before >= kManyMemosForBackup && after * 2 < before));
 }
 
-}  // namespace
-
-bool ReloadSettingsFile(Program& p) {
-    if (p.ApplyingFile || !p.Settings.ChangedOnDisk()) return false;
-    ParsedSettings parsed = p.Settings.Load(FreshRecord());
+// Applies the file just read (Load or TakeRead); false when nothing was applied.
+bool ApplyReadFile(Program& p, ParsedSettings parsed) {
     // A file that could not be read holds nothing to apply: the memos shown stay, and the next save
     // keeps that file as a backup first.
     if (parsed.unread) return false;
@@ -407,6 +405,51 @@ bool ReloadSettingsFile(Program& p) {
     if (p.AfterFileApplied && !p.FileBatchAsked) p.AfterFileApplied(p);
     p.ApplyingFile = false;
     return true;
+}
+
+// Whether the file at the path is still the one read: the same file (device and inode), size and time.
+bool StillTheFileRead(const std::string& path, const FileStamp& read) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && StampOf(st) == read;
+}
+
+// The background read ended: its records are applied if the file is still the one read, else the
+// file is read again; then the saves asked for meanwhile follow.
+void FileReadEnded(Program& p, SettingsFile::ReadFile read) {
+    p.Saves.reading = false;
+    if (p.Ended) return;
+    // A file gone before it was read is no file without memos: it is looked at again as it is now.
+    const bool stale = read.status == ReadStatus::Missing ||
+                       (read.status == ReadStatus::Ok && !StillTheFileRead(p.Settings.Path(), read.stamp));
+    if (stale) {
+        if (!ReadSettingsFileInBackground(p)) ReloadSettingsFile(p);
+    } else if (!p.ApplyingFile) {
+        ApplyReadFile(p, p.Settings.TakeRead(std::move(read)));
+    }
+    if (p.Saves.reading) return;
+    // Memos made or changed here that the file from elsewhere had not seen yet go back into it.
+    if (p.FileBehindMemos) SaveAllMemos(p);
+    StartDueSave(p);
+}
+
+}  // namespace
+
+bool ReloadSettingsFile(Program& p) {
+    if (p.ApplyingFile || !p.Settings.ChangedOnDisk()) return false;
+    return ApplyReadFile(p, p.Settings.Load(FreshRecord()));
+}
+
+bool ReadSettingsFileInBackground(Program& p) {
+    if (p.ApplyingFile || p.Saves.writing || p.Saves.reading || p.Saves.now) return false;
+    const std::string& path = p.Settings.Path();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size < p.Saves.readInBackgroundBytes || !p.Settings.ChangedOnDisk()) return false;
+    auto read = std::make_shared<SettingsFile::ReadFile>();
+    p.Saves.reading = p.platform.RunInBackground(
+        [read, path, fresh = FreshRecord()] { *read = SettingsFile::Read(path, fresh); },
+        [&p, read] { FileReadEnded(p, std::move(*read)); });
+    return p.Saves.reading;
 }
 
 bool FileWindowsBatch(Program& p) {

@@ -29,6 +29,13 @@ void ApplyFileMemos(Program& p, std::vector<MemoFields> fileMemos);
 // Before a file removes every memo, or more than half of kManyMemosForBackup or more, the memos as
 // they were are kept as path + ".bak". Never writes the settings file.
 bool ReloadSettingsFile(Program& p);
+// The same for a file of Program::Saves.readInBackgroundBytes or more, read and parsed off the event
+// thread on the saves' one background slot (Saves.reading; saves asked for meanwhile wait): true
+// when the read was started. Its records are applied on the event thread when it ends, only if the
+// file is still the one read (device, inode, size, time), else it is read again; the saves asked for
+// meanwhile follow. False (nothing started) for a smaller or unchanged file, while the slot is taken
+// or the program ends, or where the platform has no background work: ReloadSettingsFile then.
+bool ReadSettingsFileInBackground(Program& p);
 inline constexpr int kManyMemosForBackup = 20;
 
 // A file that makes, changes or removes more memo windows than this has its records applied at once

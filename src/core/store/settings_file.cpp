@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/record_identity.h"
@@ -17,18 +18,26 @@ void SettingsFile::SetPath(std::string path) {
 }
 
 ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
+    return TakeRead(Read(path_, fresh));
+}
+
+SettingsFile::ReadFile SettingsFile::Read(const std::string& path, const MemoFields& fresh) {
+    ReadFile read;
+    read.status = ReadRegularFile(path, kMaxSettingsBytes, read.bytes, read.truncated, &read.stamp);
+    if (read.status == ReadStatus::Ok) read.parsed = ParseSettings(read.bytes, fresh);
+    return read;
+}
+
+ParsedSettings SettingsFile::TakeRead(ReadFile read) {
     backupPending_ = false;
     backupWanted_ = false;
     ClearMarks();
     fullSaveDue_ = true;
     haveLast_ = false;
-    std::string bytes;
-    bool truncated = false;
-    FileStamp stamp;
-    const ReadStatus status = ReadRegularFile(path_, kMaxSettingsBytes, bytes, truncated, &stamp);
+    const ReadStatus status = read.status;
     seenKnown_ = status != ReadStatus::Failed;
-    seenStamp_ = status == ReadStatus::Ok ? stamp : FileStamp{};
-    seenHash_ = HashBytes(bytes);
+    seenStamp_ = status == ReadStatus::Ok ? read.stamp : FileStamp{};
+    seenHash_ = HashBytes(read.bytes);
     seenIsLast_ = false;
     seenHashKnown_ = true;
     switch (status) {
@@ -45,15 +54,15 @@ ParsedSettings SettingsFile::Load(const MemoFields& fresh) {
         case ReadStatus::Ok:
             break;
     }
-    ParsedSettings parsed = ParseSettings(bytes, fresh);
-    if (truncated) {
+    ParsedSettings parsed = std::move(read.parsed);
+    if (read.truncated) {
         parsed.inexact = true;
         parsed.stoppedAtError = true;
     }
     backupPending_ = parsed.stoppedAtError || parsed.inexact;
     if (!backupPending_) {
-        lastBytes_ = std::move(bytes);
-        lastStamp_ = stamp;
+        lastBytes_ = std::move(read.bytes);
+        lastStamp_ = read.stamp;
         haveLast_ = true;
         lastFromLoad_ = true;
         lastIsKept_ = false;

@@ -34,6 +34,18 @@ public:
     // and no more than kMaxSettingsBytes of it.
     ParsedSettings Load(const MemoFields& fresh);
 
+    // Load in two steps, so that a large file can be read and parsed off the event thread: Read
+    // touches nothing of this object (it may run on another thread), TakeRead does the rest of Load.
+    struct ReadFile {
+        ReadStatus status = ReadStatus::Missing;
+        std::string bytes;
+        bool truncated = false;
+        FileStamp stamp;  // of the file read (status Ok)
+        ParsedSettings parsed;
+    };
+    static ReadFile Read(const std::string& path, const MemoFields& fresh);
+    ParsedSettings TakeRead(ReadFile read);
+
     // Keeps the old file as path + ".bak" when a backup is pending, then rewrites the file; the memos
     // are not changed. When the bytes are those last written (or loaded) and the file is unchanged
     // since, nothing is written. A failure says which write failed, at which step and why. The list
