@@ -5,7 +5,8 @@
 // knows of its versions is written to its state file), on a running program on the fake platform.
 // The merge should cost no more than twice the plain reload. Then a file of 10,000 and 100,000 memos
 // arriving at a program that shows one, every record new here: it should grow with the memos, no faster, and
-// with its windows in batches the step taken at once stays under 100 ms at 100,000. The
+// with its windows in batches the step taken at once stays under 100 ms at 100,000 (read off the event
+// thread, the step left is the records applied; going back to one memo takes the others down). The
 // counter windowsMade must stay 0: no window is re-created. Run with --benchmark_repetitions=N to see the
 // median.
 #include <benchmark/benchmark.h>
@@ -134,6 +135,60 @@ BENCHMARK(BM_LargeFileArrives)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->ArgNames({"memos", "batches"})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The same file read and parsed off the event thread, as the program does with a large file: the time
+// is what the event thread does (the watcher's call, which starts the read, and the records applied
+// when it ends), with the windows in batches; the read itself is not timed. Then the file that goes
+// back to one memo (small, read at once): its step at once takes the records of all the others down.
+void BM_LargeFileArrivesReadElsewhere(benchmark::State& state) {
+    const int memos = static_cast<int>(state.range(0));
+    const bool leaves = state.range(1) != 0;
+    const std::string large = File(memos, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto platform = std::make_unique<FakePlatform>();
+        platform->batchFiles = true;
+        auto program = std::make_unique<Program>(*platform);
+        platform->WriteSettingsBytes(File(1, 0));
+        if (!StartUp(*program, "")) std::abort();
+        platform->holdBackgroundWork = true;
+        platform->ReplaceSettingsBehind(large);
+        // The read ends: the records are applied; only the apply counts when timed.
+        const auto arrive = [&](bool timed) {
+            if (OnSettingsFileChanged(*program) || platform->backgroundWork.size() != 1) std::abort();
+            auto [work, done] = std::move(platform->backgroundWork.front());
+            platform->backgroundWork.pop_front();
+            if (timed) state.PauseTiming();
+            work();
+            if (timed) state.ResumeTiming();
+            done();
+        };
+        if (leaves) {
+            arrive(false);
+            while (program->FileBatchAsked) OnFileBatch(*program);
+            platform->ReplaceSettingsBehind(File(1, 0));
+            state.ResumeTiming();
+            OnSettingsFileChanged(*program);
+        } else {
+            state.ResumeTiming();
+            arrive(true);
+        }
+        state.PauseTiming();
+        while (program->FileBatchAsked) OnFileBatch(*program);
+        if (CountMemos(*program) != (leaves ? 1 : memos)) std::abort();
+        program.reset();
+        platform.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * memos);
+}
+BENCHMARK(BM_LargeFileArrivesReadElsewhere)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"memos", "leaves"})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

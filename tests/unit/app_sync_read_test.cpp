@@ -74,9 +74,8 @@ TEST_F(SyncReadTest, ASaveAskedForMeanwhileFollowsTheFileAndLosesNeither) {
     const std::size_t writes = program->Settings.WriteCount();
     std::vector<std::string> told;
     Drag(0, 150, 75);
-    AddMemoFromText(*program, "c", [&told](int, const FileResult& saved) {
-        told.push_back(saved ? "saved" : "failed");
-    });
+    AddMemoFromText(*program, "c",
+                    [&told](int, const FileResult& saved) { told.push_back(saved ? "saved" : "failed"); });
     EXPECT_EQ(platform.backgroundWork.size(), 1u) << "no save starts while the file is read";
     EXPECT_EQ(program->Settings.WriteCount(), writes);
     EXPECT_EQ(Settings(), A() + B(3000));
