@@ -94,6 +94,19 @@ TEST_F(SyncReadTest, ASaveAskedForMeanwhileFollowsTheFileAndLosesNeither) {
     EXPECT_TRUE(OnSettingsFileChanged(*program)) << "our own save is no change from elsewhere";
 }
 
+// The memo was moved here, on the version shown, while the file moved it too: as with a move made
+// just before such a file arrives, the move made here stays on top and goes back into the file.
+TEST_F(SyncReadTest, AMemoMovedHereWhileTheFileMovedItKeepsTheMoveMadeHere) {
+    ArrivesBeingRead(A() + B(3000, 4500));
+    Drag(1, 150, 75);
+    ASSERT_TRUE(platform.RunBackgroundWork());
+    EXPECT_EQ(MemoAt(1).left, 1650);
+    EXPECT_EQ(MemoAt(1).top, 3075);
+    ASSERT_TRUE(platform.RunBackgroundWork());
+    EXPECT_EQ(Settings(), A() + B(1650, 3075));
+    EXPECT_TRUE(platform.backgroundWork.empty());
+}
+
 // The file read is applied only if it is still the one on disk: changed again while it was read,
 // or replaced by another of the same size before the parse ended, the read is thrown away and the
 // file read again. A change before the read begins is simply what the read finds.
