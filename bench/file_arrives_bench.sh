@@ -13,7 +13,7 @@
 # server takes ever longer for each new window among tens of thousands.
 # BENCH_COMPLETE=1 fails the run when a file's windows did not all follow within the limit or no
 # pop-up came between the first and the last of its new windows (the test file_arrives_bench_run runs
-# it so at 1,000 memos).
+# it so at 4,000 memos, a file the program reads off the event thread).
 # Usage: bench/file_arrives_bench.sh [path/to/kamiba] [memos, default 100000] [gap ms, default 150]
 #        [limit s, default 600]
 set -euo pipefail
