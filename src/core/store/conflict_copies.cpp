@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "store/posix_file.h"
+#include "store/settings_file.h"
 
 namespace kamiba {
 
@@ -72,14 +73,15 @@ std::vector<std::string> FindConflictCopies(const std::string& settingsPath, std
 
 namespace {
 
-// Moves a file to target: a rename, or on another file system a copy written safely and the original
-// removed.
+// Moves a copy to target: a rename, or on another file system a copy written safely and the original
+// removed. Only a copy the settings reader would take is copied: one grown past that since it was
+// merged stays where it is.
 bool MoveFile(const std::string& path, const std::string& target) {
     if (::rename(path.c_str(), target.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     std::string bytes;
     bool truncated = false;
-    if (ReadRegularFile(path, std::size_t{256} << 20, bytes, truncated) != ReadStatus::Ok || truncated)
+    if (ReadRegularFile(path, kMaxSettingsBytes, bytes, truncated) != ReadStatus::Ok || truncated)
         return false;
     if (!WriteFileAtomically(target, bytes)) return false;
     return ::unlink(path.c_str()) == 0;
