@@ -16,7 +16,6 @@ start_kamiba
 wait_for 45 has_window "$APP_PID" "100 100 200 100" || { fail "memo A did not appear"; e2e_finish desktop_e2e; }
 wait_for 5 has_window "$APP_PID" "500 0 200 100" || { fail "memo B did not appear"; e2e_finish desktop_e2e; }
 
-memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }
 # The editor: the program's one mapped window that is no memo and no pop-up menu.
 editor_window() {
     local w

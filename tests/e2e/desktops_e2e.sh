@@ -180,7 +180,6 @@ if lacks input; then
 fi
 start_kamiba
 
-memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }
 memo_count() { memo_windows | wc -l; }
 memos_exactly() { [ "$(memo_count)" -eq "$1" ]; }
 geometry() {
@@ -193,14 +192,6 @@ memo_at() {  # "x y w h": the memo window there
         [ "$(geometry "$w")" = "$1" ] && { echo "$w"; return 0; }
     done
     return 1
-}
-# Every window of the program that is mapped and managed, and no memo: the editor or a dialog.
-other_windows() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-        memo_windows | grep -qx "$w" && continue
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: no' && echo "$w"
-    done
 }
 other_shown() { [ -n "$(other_windows)" ]; }
 other_hidden() { ! other_shown; }

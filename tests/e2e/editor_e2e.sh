@@ -10,15 +10,6 @@ e2e_start_x
 [ "$WM" = openbox ] && e2e_start_wm
 
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
-memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }
-# The program's mapped windows that are no memo and no pop-up menu: the editor, or a dialog.
-other_windows() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-        memo_windows | grep -qx "$w" && continue
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: no' && echo "$w"
-    done
-}
 editor_shown() { [ -n "$(other_windows)" ]; }
 editor_hidden() { ! editor_shown; }
 geometry() {

@@ -152,6 +152,17 @@ has_window() { mapped_windows "$1" | grep -qx "$2"; }
 is_running() { kill -0 "$1" 2>/dev/null; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
+# The program's memo windows that are mapped, by their title.
+memo_windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^kamiba memo$' 2>/dev/null; }
+# The program's mapped windows that are no memo and no pop-up menu: the editor, or a dialog.
+other_windows() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        memo_windows | grep -qx "$w" && continue
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: no' && echo "$w"
+    done
+}
+
 # The pop-up menu is the one window of the program that the window manager does not manage.
 popup_shown() {
     local w
